@@ -1,0 +1,209 @@
+// Forming the command text and telling its words apart: a word that begins
+// with a digit is the number of statements, any other word the interface.
+#include "generator/command_line.h"
+
+#include <algorithm>
+#include <array>
+#include <span>
+
+#include "runtime/console_output.h"
+#include "runtime/number_reading.h"
+#include "runtime/text_limit.h"
+
+namespace {
+
+// Only the blank separates words and is trimmed; a tab is an ordinary byte.
+constexpr char kBlank = ' ';
+
+// Place numbers of the three readings of a number word.
+constexpr unsigned kFirstWordPlace = 889;
+constexpr unsigned kSecondWordPlace = 1047;
+constexpr unsigned kOnlyWordPlace = 1170;
+
+constexpr std::int16_t kMaxFilterCount = 1000;
+
+bool isNumberWord(std::string_view word)
+{
+    return word.front() >= '0' && word.front() <= '9';
+}
+
+std::string_view trimBlanks(std::string_view text)
+{
+    const std::size_t first = text.find_first_not_of(kBlank);
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(kBlank) - first + 1);
+}
+
+// RFC 3629: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool isValidUtf8(std::string_view text)
+{
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        std::size_t length = 1;
+        char32_t codePoint = lead;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+            codePoint = lead & 0x1Fu;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            codePoint = lead & 0x0Fu;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            codePoint = lead & 0x07u;
+        } else if (lead >= 0x80) {
+            return false;
+        }
+        if (text.size() - i < length)
+            return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto continuation = static_cast<unsigned char>(text[i + k]);
+            if ((continuation & 0xC0u) != 0x80u)
+                return false;
+            codePoint = (codePoint << 6) | (continuation & 0x3Fu);
+        }
+        if ((length == 3 && codePoint < 0x800) || (length == 4 && codePoint < 0x10000) ||
+            (codePoint >= 0xD800 && codePoint <= 0xDFFF) || codePoint > 0x10FFFF)
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+// The accented small letters and their capitals: as code page 437 bytes, and
+// as the second byte of their UTF-8 form (C3 xx), whose capital is xx - 32.
+struct AccentedLetter {
+    unsigned char cp437Small, cp437Capital, utf8Small;
+};
+constexpr std::array<AccentedLetter, 7> kAccentedLetters{{
+    {0x84, 0x8E, 0xA4},  // ä Ä
+    {0x94, 0x99, 0xB6},  // ö Ö
+    {0x81, 0x9A, 0xBC},  // ü Ü
+    {0x82, 0x90, 0xA9},  // é É
+    {0xA4, 0xA5, 0xB1},  // ñ Ñ
+    {0x86, 0x8F, 0xA5},  // å Å
+    {0x87, 0x80, 0xA7},  // ç Ç
+}};
+constexpr unsigned char kUtf8LatinLead = 0xC3;
+constexpr unsigned char kUtf8CapitalOffset = 0x20;
+
+}  // namespace
+
+std::string upperCase(std::string_view text)
+{
+    std::string upper(text);
+    const bool utf8 = isValidUtf8(text);
+    for (std::size_t i = 0; i < upper.size(); ++i) {
+        auto& byte = reinterpret_cast<unsigned char&>(upper[i]);
+        if (byte >= 'a' && byte <= 'z') {
+            byte = static_cast<unsigned char>(byte - ('a' - 'A'));
+        } else if (utf8) {
+            // In valid UTF-8, C3 is always the lead of a two-byte letter.
+            if (byte != kUtf8LatinLead)
+                continue;
+            auto& second = reinterpret_cast<unsigned char&>(upper[++i]);
+            for (const AccentedLetter& letter : kAccentedLetters)
+                if (second == letter.utf8Small)
+                    second = static_cast<unsigned char>(second - kUtf8CapitalOffset);
+        } else {
+            for (const AccentedLetter& letter : kAccentedLetters)
+                if (byte == letter.cp437Small) {
+                    byte = letter.cp437Capital;
+                    break;
+                }
+        }
+    }
+    return upper;
+}
+
+std::variant<std::string, RuntimeError> formCommandText(std::string_view commandLine)
+{
+    if (commandLine.size() > kMaxTextLength)
+        return RuntimeError{kTextTooLongError, kCommandTextPlace};
+    return upperCase(trimBlanks(commandLine));
+}
+
+std::variant<FilterSettings, CommandLineError, RuntimeError>
+interpretCommandText(std::string_view commandText)
+{
+    FilterSettings settings;
+    if (!commandText.empty()) {
+        const std::size_t blank = commandText.find(kBlank);
+        if (blank == std::string_view::npos) {
+            if (isNumberWord(commandText)) {
+                const auto count = readNumberWord(commandText);
+                if (!count)
+                    return RuntimeError{kOverflowError, kOnlyWordPlace};
+                settings.filterCount = *count;
+            } else {
+                settings.interfaceName = commandText;
+            }
+        } else {
+            const std::string_view firstWord = commandText.substr(0, blank);
+            std::string_view secondWord = commandText.substr(blank);
+            secondWord.remove_prefix(secondWord.find_first_not_of(kBlank));
+
+            if (secondWord.find(kBlank) != std::string_view::npos)
+                return CommandLineError::tooManyParameters;
+            if (isNumberWord(firstWord)) {
+                // The first word is read before the second is looked at, so a
+                // first number that does not fit wins over two numbers.
+                const auto count = readNumberWord(firstWord);
+                if (!count)
+                    return RuntimeError{kOverflowError, kFirstWordPlace};
+                if (isNumberWord(secondWord))
+                    return CommandLineError::twoNumbers;
+                settings = {std::string(secondWord), *count};
+            } else if (isNumberWord(secondWord)) {
+                const auto count = readNumberWord(secondWord);
+                if (!count)
+                    return RuntimeError{kOverflowError, kSecondWordPlace};
+                settings = {std::string(firstWord), *count};
+            } else {
+                return CommandLineError::noNumber;
+            }
+        }
+    }
+    settings.filterCount = std::min(settings.filterCount, kMaxFilterCount);
+    return settings;
+}
+
+namespace {
+
+struct ErrorLine {
+    std::string_view text;
+    LinePlaces places;
+};
+
+constexpr std::array<ErrorLine, 1> kTooManyParametersLines{{
+    {"Error: Too many command line parameters. Use '?' for help.", {813, 817}},
+}};
+constexpr std::array<ErrorLine, 2> kTwoNumbersLines{{
+    {"Error: Syntax error, two parameters given, both are numbers.", {953, 957}},
+    {"Use '?' for help.", {968, 972}},
+}};
+constexpr std::array<ErrorLine, 2> kNoNumberLines{{
+    {"Error: Syntax error, two parameters given, but none are numbers.", {1076, 1080}},
+    {"Use '?' for help.", {1091, 1095}},
+}};
+
+std::span<const ErrorLine> linesFor(CommandLineError error)
+{
+    switch (error) {
+    case CommandLineError::tooManyParameters:
+        return kTooManyParametersLines;
+    case CommandLineError::twoNumbers:
+        return kTwoNumbersLines;
+    case CommandLineError::noNumber:
+        break;
+    }
+    return kNoNumberLines;
+}
+
+}  // namespace
+
+void writeCommandLineError(CommandLineError error)
+{
+    for (const ErrorLine& line : linesFor(error))
+        printLine(line.text, line.places);
+}

@@ -1,0 +1,26 @@
+// Writing lines of output to standard output, raw and unbuffered.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "runtime/program_end.h"
+
+// The place numbers of a line's two parts, for the report of a refused
+// write: one for its text, one for its line end.
+struct LinePlaces {
+    unsigned text;
+    unsigned lineEnd;
+};
+
+// Writes one line: its text, byte for byte, followed by the line end 13, 10,
+// handed to the system in one write (more only if the system takes part of
+// it). When the call returns, every byte is with the system. A refused write
+// raises the run-time error and does not return.
+void printLine(std::string_view text, LinePlaces places);
+
+// The run-time error for a write of a line that stopped with `written` of
+// its bytes taken: the place of its text while any byte of the text was
+// still unwritten, otherwise that of its line end.
+RuntimeError refusedWrite(unsigned errorNumber, std::size_t written,
+                          std::size_t textLength, LinePlaces places);

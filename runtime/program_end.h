@@ -1,0 +1,37 @@
+// The two ways out of a run: the normal end, and the end by a run-time
+// error, which is reported on the screen. Both end the process.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// A run-time error: its number, and the place number of the generator's
+// statement at which it arose.
+struct RuntimeError {
+    unsigned errorNumber;
+    unsigned place;
+
+    friend bool operator==(const RuntimeError&, const RuntimeError&) = default;
+};
+
+// Run-time error numbers raised by the tool's own logic; a refused write
+// takes its number from the system's reason (errorNumberForSystemError).
+inline constexpr unsigned kOverflowError = 6;      // a number beyond 16 bits
+inline constexpr unsigned kTextTooLongError = 15;  // beyond kMaxTextLength
+inline constexpr unsigned kDiskFullError = 61;     // the medium is full
+
+// Exit statuses. A run-time error ends with its own status, so that a caller
+// can tell a failed or cut-short list from a complete one.
+inline constexpr std::int16_t kExitCommandLineError = 1;
+inline constexpr int kExitRuntimeError = 2;
+
+// The report as it goes to the screen: a line feed to begin a new line, then
+// "Error 6 at pgm-ctr: 1170", with no line end after it.
+std::string runtimeErrorReport(RuntimeError error);
+
+// Ends the process with the low 8 bits of exitCode as its status.
+[[noreturn]] void endProgram(std::int16_t exitCode);
+
+// Writes the report of the error on the screen and ends the process with
+// kExitRuntimeError.
+[[noreturn]] void raiseRuntimeError(RuntimeError error);
