@@ -26,8 +26,7 @@ constexpr std::size_t kNumberRoom = 11;
 std::variant<std::string, RuntimeError> commentLine(std::string_view interfaceName,
                                                     std::int16_t filterCount)
 {
-    std::string line = "; Creating " + std::to_string(filterCount) +
-                       " filters for interface ";
+    std::string line = "; Creating " + std::to_string(filterCount) + " filters for interface ";
     if (line.size() + interfaceName.size() > kMaxTextLength)
         return RuntimeError{kTextTooLongError, kCommentLinePlaces.text};
     line += interfaceName;

@@ -16,8 +16,8 @@ char lineBuffer[kMaxTextLength + kLineEnd.size()];
 
 }  // namespace
 
-RuntimeError refusedWrite(unsigned errorNumber, std::size_t written,
-                          std::size_t textLength, LinePlaces places)
+RuntimeError refusedWrite(unsigned errorNumber, std::size_t written, std::size_t textLength,
+                          LinePlaces places)
 {
     return {errorNumber, written < textLength ? places.text : places.lineEnd};
 }
@@ -32,11 +32,10 @@ void printLine(std::string_view text, LinePlaces places)
     const std::size_t length = text.size() + kLineEnd.size();
 
     for (std::size_t written = 0; written < length;) {
-        const WriteResult result =
-            writeStandardOutput(lineBuffer + written, length - written);
+        const WriteResult result = writeStandardOutput(lineBuffer + written, length - written);
         if (result.systemError != 0)
-            raiseRuntimeError(refusedWrite(errorNumberForSystemError(result.systemError),
-                                           written, text.size(), places));
+            raiseRuntimeError(refusedWrite(errorNumberForSystemError(result.systemError), written,
+                                           text.size(), places));
         // A system that takes nothing and names no reason has no room left;
         // asking again would only spin.
         if (result.accepted == 0)

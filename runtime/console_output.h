@@ -22,5 +22,5 @@ void printLine(std::string_view text, LinePlaces places);
 // The run-time error for a write of a line that stopped with `written` of
 // its bytes taken: the place of its text while any byte of the text was
 // still unwritten, otherwise that of its line end.
-RuntimeError refusedWrite(unsigned errorNumber, std::size_t written,
-                          std::size_t textLength, LinePlaces places);
+RuntimeError refusedWrite(unsigned errorNumber, std::size_t written, std::size_t textLength,
+                          LinePlaces places);

@@ -80,9 +80,8 @@ std::optional<std::int16_t> readNumberWord(std::string_view numberWord)
         ++first;
     if (first == digits.size())
         return 0;
-    const long long integerDigitCount =
-        static_cast<long long>(digits.integerDigits.size()) -
-        static_cast<long long>(first) + exponent;
+    const long long integerDigitCount = static_cast<long long>(digits.integerDigits.size()) -
+                                        static_cast<long long>(first) + exponent;
     if (integerDigitCount <= 0)
         return 0;
     // The first digit is not 0, so six or more digits make at least 100000.

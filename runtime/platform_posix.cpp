@@ -35,8 +35,7 @@ namespace {
 void waitUntilWritable()
 {
     pollfd output{STDOUT_FILENO, POLLOUT, 0};
-    while (poll(&output, 1, -1) < 0 && errno == EINTR) {
-    }
+    while (poll(&output, 1, -1) < 0 && errno == EINTR) {}
 }
 
 }  // namespace

@@ -7,8 +7,8 @@
 
 std::string runtimeErrorReport(RuntimeError error)
 {
-    return "\nError " + std::to_string(error.errorNumber) + " at pgm-ctr: " +
-           std::to_string(error.place);
+    return "\nError " + std::to_string(error.errorNumber) +
+           " at pgm-ctr: " + std::to_string(error.place);
 }
 
 // std::exit rather than _exit: nothing is buffered, so it adds no output,
