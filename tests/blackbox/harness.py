@@ -1,0 +1,99 @@
+"""Runs the built korvelix as a real process and builds the bytes it must write.
+
+Each black-box suite is run as `python3 test_x.py TARGET [unittest args]`.
+TARGET is the executable; a Windows build (.exe) runs under the command in
+KORVELIX_RUNNER, by default Wine. Cases that only make sense on one platform
+say so with `only_on`.
+"""
+
+import os
+import subprocess
+import sys
+import unittest
+
+TARGET = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else ""
+WINDOWS = TARGET.lower().endswith(".exe")
+PLATFORM = "windows" if WINDOWS else "linux"
+RUNNER = os.environ.get("KORVELIX_RUNNER", "/usr/lib/wine/wine64" if WINDOWS else "").split()
+
+# Every run is bounded: a hang is a failure, not a stuck test suite.
+TIMEOUT = 60 if WINDOWS else 20
+
+
+def command(args):
+    """The command line that runs the tool on `args` (str or bytes each)."""
+    return RUNNER + [TARGET] + [os.fsencode(a) if isinstance(a, str) else a for a in args]
+
+
+def run(args, **popen):
+    """Runs the tool to its end and returns (stdout, stderr, status).
+
+    stdout and stderr are captured unless `popen` redirects them."""
+    popen.setdefault("stdout", subprocess.PIPE)
+    popen.setdefault("stderr", subprocess.PIPE)
+    popen.setdefault("stdin", subprocess.DEVNULL)
+    done = subprocess.run(command(args), timeout=TIMEOUT, **popen)
+    return done.stdout, done.stderr, done.returncode
+
+
+def only_on(platform):
+    """Skips a test (or a whole TestCase) on every other platform."""
+    return unittest.skipUnless(PLATFORM == platform, f"only on {platform}")
+
+
+# The bytes the tool must write, built here independently of its code.
+
+CRLF = b"\r\n"
+
+
+def lines(*texts):
+    return b"".join(t + CRLF for t in texts)
+
+
+def statement(name, number):
+    return b"FILTER " + name + b" PERMIT OUT * * *:" + str(number).encode()
+
+
+def listing(name=b"LAN", count=1000):
+    comment = b"; Creating " + str(count).encode() + b" filters for interface " + name
+    return lines(comment, *(statement(name, 1000 + i) for i in range(count)))
+
+
+def report(error, place):
+    """The run-time error report on standard error."""
+    return b"\nError %d at pgm-ctr: %d" % (error, place)
+
+
+HELP_SCREEN = lines(
+    b"KORVELIX version 20050213",
+    b"",
+    b"This is a tool to generate a large list of QIRO filters for testing.",
+    b"The QIRO router supports a maximum of 1000 filters, which should be",
+    b"more than enough for everything but the most extreme QIRO application.",
+    b"",
+    b"Everything is sent to the standard output and may be redirected to any",
+    b"file you wish for including in your QIRO.CTL file.",
+    b"",
+    b"Syntax: KORVELIX [<interface>] [<number>]",
+    b"",
+    b" interface = This is the text name of the QIRO interface that the",
+    b"             filter will use. Interface names must start with a",
+    b"             letter, not a number. If no interface name is given,",
+    b"             the name 'LAN' will be used.",
+    b"",
+    b" number    = This is the number of filter statements to create. A",
+    b"             maximum of 1000 is allowed and is the default if no",
+    b"             number is given.",
+)
+
+TOO_MANY = lines(b"Error: Too many command line parameters. Use '?' for help.")
+TWO_NUMBERS = lines(b"Error: Syntax error, two parameters given, both are numbers.",
+                    b"Use '?' for help.")
+NO_NUMBER = lines(b"Error: Syntax error, two parameters given, but none are numbers.",
+                  b"Use '?' for help.")
+
+
+def main():
+    if not TARGET or not os.path.exists(TARGET):
+        sys.exit(f"usage: {sys.argv[0]} KORVELIX_EXECUTABLE [unittest options]")
+    unittest.main(argv=[sys.argv[0]] + sys.argv[2:], verbosity=2)

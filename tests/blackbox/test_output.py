@@ -1,0 +1,131 @@
+"""What the tool writes, byte for byte, for command lines, and how it ends."""
+
+import unittest
+
+from harness import (CRLF, HELP_SCREEN, NO_NUMBER, PLATFORM, TOO_MANY, TWO_NUMBERS, lines,
+                     listing, main, report, run, statement)
+
+LIST, HELP, ERROR = 0, 0, 1
+RUNTIME_ERROR = 2
+
+# (arguments, standard output, standard error, exit status, only on platform)
+# Arguments with blanks in them reach Windows quoted, so they are Linux-only.
+CASES = [
+    # The default and the example run.
+    ([], listing(), b"", LIST, None),
+    (["WAN", "3"], b"; Creating 3 filters for interface WAN\r\n"
+                   b"FILTER WAN PERMIT OUT * * *:1000\r\n"
+                   b"FILTER WAN PERMIT OUT * * *:1001\r\n"
+                   b"FILTER WAN PERMIT OUT * * *:1002\r\n", b"", LIST, None),
+    # Either order, either word alone, upper-cased.
+    (["wan"], listing(b"WAN"), b"", LIST, None),
+    (["5"], listing(b"LAN", 5), b"", LIST, None),
+    (["wan", "5"], listing(b"WAN", 5), b"", LIST, None),
+    (["5", "wan"], listing(b"WAN", 5), b"", LIST, None),
+    (["0"], lines(b"; Creating 0 filters for interface LAN"), b"", LIST, None),
+    (["1"], listing(b"LAN", 1), b"", LIST, None),
+    # Blanks around and between words change nothing; an empty argument is
+    # only another blank.
+    (["  wan ", "  5  "], listing(b"WAN", 5), b"", LIST, "linux"),
+    (["", "wan", "", "5", ""], listing(b"WAN", 5), b"", LIST, "linux"),
+    ([" "], listing(), b"", LIST, "linux"),
+    # A tab is no separator: one name word of five bytes.
+    (["wan\t5"], listing(b"WAN\t5"), b"", LIST, "linux"),
+    # Names are whatever does not begin with a digit.
+    (["-5"], listing(b"-5"), b"", LIST, None),
+    (["-5", "7"], listing(b"-5", 7), b"", LIST, None),
+    (["+5", ".5"], NO_NUMBER, b"", ERROR, None),
+    # Number words are read leniently; counts above 1000 become 1000.
+    (["5x"], listing(b"LAN", 5), b"", LIST, None),
+    (["1,000"], listing(b"LAN", 1), b"", LIST, None),
+    (["1e2", "wan"], listing(b"WAN", 100), b"", LIST, None),
+    (["2.5E1"], listing(b"LAN", 25), b"", LIST, None),
+    (["1E-1"], lines(b"; Creating 0 filters for interface LAN"), b"", LIST, None),
+    (["32767.99999999999999999999"], listing(), b"", LIST, None),
+    (["1000"], listing(), b"", LIST, None),
+    (["4000"], listing(), b"", LIST, None),
+    (["32767"], listing(), b"", LIST, None),
+    # Values beyond 16 bits: run-time error 6 at the place of the reading,
+    # before anything is written, and never the error for two numbers.
+    (["40000"], b"", report(6, 1170), RUNTIME_ERROR, None),
+    (["32768"], b"", report(6, 1170), RUNTIME_ERROR, None),
+    (["40000", "WAN"], b"", report(6, 889), RUNTIME_ERROR, None),
+    (["WAN", "40000"], b"", report(6, 1047), RUNTIME_ERROR, None),
+    (["40000", "5"], b"", report(6, 889), RUNTIME_ERROR, None),
+    (["1E65540"], b"", report(6, 1170), RUNTIME_ERROR, None),
+    (["9" * 401], b"", report(6, 1170), RUNTIME_ERROR, None),
+    (["1E-99999999999999999999"], lines(b"; Creating 0 filters for interface LAN"), b"",
+     LIST, None),
+    # Command-line errors: their lines on standard output, status 1.
+    (["1", "2", "3"], TOO_MANY, b"", ERROR, None),
+    (["40000", "5", "6"], TOO_MANY, b"", ERROR, None),
+    (["5", "6"], TWO_NUMBERS, b"", ERROR, None),
+    (["wan", "lan"], NO_NUMBER, b"", ERROR, None),
+    # A "?" anywhere wins over everything else.
+    (["?"], HELP_SCREEN, b"", HELP, None),
+    (["LAN", "?"], HELP_SCREEN, b"", HELP, None),
+    (["?5"], HELP_SCREEN, b"", HELP, None),
+    (["a", "b", "c", "?"], HELP_SCREEN, b"", HELP, None),
+    (["5", "6", "?"], HELP_SCREEN, b"", HELP, None),
+    (["40000", "?"], HELP_SCREEN, b"", HELP, None),
+    # Control bytes in a name are written as they are, in every line.
+    (["a\x07\x08\x1a\nb", "2"], listing(b"A\x07\x08\x1a\nB", 2), b"", LIST, "linux"),
+    # Upper-casing: UTF-8 letters in UTF-8, code page 437 bytes otherwise.
+    (["wän", "1"], listing("WÄN".encode(), 1), b"", LIST, None),
+    (["ñöüéåçæ", "1"], listing("ÑÖÜÉÅÇæ".encode(), 1), b"", LIST, None),
+    ([b"w\x84n", b"1"], listing(b"W\x8eN", 1), b"", LIST, "linux"),
+    ([b"\x94\x81\x82\xa4\x86\x87\x91", b"1"], listing(b"\x99\x9a\x90\xa5\x8f\x80\x91", 1),
+     b"", LIST, "linux"),
+]
+
+
+class CommandLines(unittest.TestCase):
+    def test_cases(self):
+        for args, stdout, stderr, status, platform in CASES:
+            if platform not in (None, PLATFORM):
+                continue
+            with self.subTest(args=args):
+                self.assertEqual(run(args), (stdout, stderr, status))
+
+
+class LineLengths(unittest.TestCase):
+    def test_default_run_is_34043_bytes(self):
+        stdout, _, _ = run([])
+        self.assertEqual(len(stdout), 34043)
+        self.assertTrue(stdout.endswith(b"*:1999\r\n"))
+
+    def test_long_name_is_written_whole(self):
+        name = b"N" * 100
+        stdout, _, status = run([name, b"1"])
+        self.assertEqual(status, 0)
+        self.assertEqual(stdout.split(CRLF)[1], statement(name, 1000))
+        self.assertEqual(len(statement(name, 1000)), 129)
+
+
+
+@unittest.skipUnless(PLATFORM == "linux", "Windows command lines end at 32,767 characters")
+class TextLimit(unittest.TestCase):
+    """No text may exceed 32,750 bytes: the command text and the comment line."""
+
+    def test_command_text_at_and_over_the_limit(self):
+        # 32,750 bytes of command text is held; one more is run-time error 15.
+        name = b"A" * 32748
+        self.assertEqual(run([name, b"0"]),
+                         (b"", report(15, 1252), 2))  # the comment line is too long
+        self.assertEqual(run([b"A" * 32751]), (b"", report(15, 100), 2))
+        self.assertEqual(run([b" " * 32751]), (b"", report(15, 100), 2))
+
+    def test_longest_comment_line(self):
+        # "; Creating 1000 filters for interface " is 38 bytes: 32,712 fit.
+        name = b"A" * 32712
+        stdout, stderr, status = run([name])
+        self.assertEqual((stderr, status), (b"", 0))
+        self.assertEqual(stdout, listing(name))
+        self.assertEqual(run([name + b"A"]), (b"", report(15, 1252), 2))
+        # With a count of 0 the comment is three bytes shorter.
+        self.assertEqual(run([b"A" * 32715, b"0"])[2], 0)
+        self.assertEqual(run([b"A" * 32716, b"0"]), (b"", report(15, 1252), 2))
+
+
+if __name__ == "__main__":
+    main()
