@@ -1,0 +1,28 @@
+// The two ends of a run, each in a process of its own.
+#include "runtime/program_end.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ProgramEnd, ReportFormat)
+{
+    EXPECT_EQ(runtimeErrorReport({6, 1170}), "\nError 6 at pgm-ctr: 1170");
+    EXPECT_EQ(runtimeErrorReport({241, 0}), "\nError 241 at pgm-ctr: 0");
+    EXPECT_EQ(runtimeErrorReport({15, 100}), "\nError 15 at pgm-ctr: 100");
+}
+
+TEST(ProgramEndDeathTest, EndProgramExitsWithTheLowBitsOfTheExitCode)
+{
+    EXPECT_EXIT(endProgram(0), testing::ExitedWithCode(0), "^$");
+    EXPECT_EXIT(endProgram(1), testing::ExitedWithCode(1), "^$");
+    EXPECT_EXIT(endProgram(257), testing::ExitedWithCode(1), "^$");
+}
+
+TEST(ProgramEndDeathTest, RuntimeErrorReportsOnStandardErrorAndExitsWith2)
+{
+    EXPECT_EXIT(raiseRuntimeError({6, 889}), testing::ExitedWithCode(2),
+                "^\nError 6 at pgm-ctr: 889$");
+}
+
+}  // namespace
