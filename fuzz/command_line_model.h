@@ -1,0 +1,218 @@
+// A second account of what a command line asks for, written apart from the
+// tool's own code: UTF-8 is checked against the byte ranges of RFC 3629's
+// syntax rather than decoded, and the words are split out first and then
+// counted, rather than found blank by blank. The command-line fuzz target
+// holds the tool's outcome against it.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fuzz/number_oracle.h"
+
+namespace fuzz {
+
+inline constexpr std::size_t kTextLimit = 32750;
+
+// The length of the well-formed UTF-8 sequence at the start of `rest`, or 0.
+inline std::size_t utf8SequenceLength(std::string_view rest)
+{
+    // UTF8-1 to UTF8-4 of RFC 3629: the lead byte's range, the second byte's
+    // range, and the length; every byte after the second is 80 to BF.
+    struct Form {
+        unsigned char leadLow, leadHigh, secondLow, secondHigh;
+        std::size_t length;
+    };
+    static constexpr std::array<Form, 9> kForms{{
+        {0x00, 0x7F, 0x00, 0x00, 1},
+        {0xC2, 0xDF, 0x80, 0xBF, 2},
+        {0xE0, 0xE0, 0xA0, 0xBF, 3},
+        {0xE1, 0xEC, 0x80, 0xBF, 3},
+        {0xED, 0xED, 0x80, 0x9F, 3},
+        {0xEE, 0xEF, 0x80, 0xBF, 3},
+        {0xF0, 0xF0, 0x90, 0xBF, 4},
+        {0xF1, 0xF3, 0x80, 0xBF, 4},
+        {0xF4, 0xF4, 0x80, 0x8F, 4},
+    }};
+    const auto at = [&](std::size_t k) { return static_cast<unsigned char>(rest[k]); };
+    for (const Form& form : kForms) {
+        if (at(0) < form.leadLow || at(0) > form.leadHigh)
+            continue;
+        if (rest.size() < form.length)
+            return 0;
+        if (form.length > 1 && (at(1) < form.secondLow || at(1) > form.secondHigh))
+            return 0;
+        for (std::size_t k = 2; k < form.length; ++k)
+            if (at(k) < 0x80 || at(k) > 0xBF)
+                return 0;
+        return form.length;
+    }
+    return 0;
+}
+
+// Upper-casing: by UTF-8 sequences when the whole text is UTF-8, else by the
+// code page 437 byte table.
+inline std::string modelUpperCase(std::string_view text)
+{
+    std::vector<std::string_view> sequences;
+    bool utf8 = true;
+    for (std::size_t at = 0; utf8 && at < text.size();) {
+        const std::size_t length = utf8SequenceLength(text.substr(at));
+        utf8 = length > 0;
+        sequences.push_back(text.substr(at, length));
+        at += length;
+    }
+
+    std::string upper;
+    if (utf8) {
+        // U+00E4 and the others, written C3 A4...; their capitals are C3 84...
+        constexpr std::array<std::string_view, 7> kSmall{"ä", "ö", "ü", "é", "ñ", "å", "ç"};
+        constexpr std::array<std::string_view, 7> kCapital{"Ä", "Ö", "Ü", "É", "Ñ", "Å", "Ç"};
+        for (const std::string_view sequence : sequences) {
+            std::string_view out = sequence;
+            for (std::size_t k = 0; k < kSmall.size(); ++k)
+                if (sequence == kSmall[k])
+                    out = kCapital[k];
+            if (sequence.size() == 1 && sequence[0] >= 'a' && sequence[0] <= 'z')
+                upper += static_cast<char>(sequence[0] - 'a' + 'A');
+            else
+                upper += out;
+        }
+        return upper;
+    }
+    std::array<unsigned char, 256> table{};
+    for (std::size_t byte = 0; byte < table.size(); ++byte)
+        table[byte] = static_cast<unsigned char>(byte);
+    for (unsigned char small = 'a'; small <= 'z'; ++small)
+        table[small] = static_cast<unsigned char>(small - 'a' + 'A');
+    table[0x84] = 0x8E;
+    table[0x94] = 0x99;
+    table[0x81] = 0x9A;
+    table[0x82] = 0x90;
+    table[0xA4] = 0xA5;
+    table[0x86] = 0x8F;
+    table[0x87] = 0x80;
+    for (const char byte : text)
+        upper += static_cast<char>(table[static_cast<unsigned char>(byte)]);
+    return upper;
+}
+
+// The words of a text: its runs of bytes other than the blank.
+inline std::vector<std::string_view> words(std::string_view text)
+{
+    std::vector<std::string_view> found;
+    std::size_t start = 0;
+    while ((start = text.find_first_not_of(' ', start)) != std::string_view::npos) {
+        const std::size_t end = std::min(text.find(' ', start), text.size());
+        found.push_back(text.substr(start, end - start));
+        start = end;
+    }
+    return found;
+}
+
+// Every end a run can come to before its first line of output, and the
+// comment line when it comes to the list.
+struct Outcome {
+    enum class Kind { runtimeError, help, tooManyParameters, twoNumbers, noNumber, list };
+    Kind kind = Kind::list;
+    unsigned errorNumber = 0;
+    unsigned place = 0;
+    std::string commandText;  // as formed, when it could be
+    std::string interfaceName;
+    int filterCount = 0;
+    std::string comment;
+
+    friend bool operator==(const Outcome&, const Outcome&) = default;
+};
+
+// A short account of an outcome for the log of a failed check.
+inline std::string shown(const Outcome& outcome)
+{
+    constexpr std::array<std::string_view, 6> kKinds{
+        "run-time error", "help", "too many parameters", "two numbers", "no number", "list"};
+    std::string text(kKinds[static_cast<std::size_t>(outcome.kind)]);
+    if (outcome.kind == Outcome::Kind::runtimeError)
+        text += " " + std::to_string(outcome.errorNumber) + " at " + std::to_string(outcome.place);
+    if (outcome.kind == Outcome::Kind::list)
+        text += " of " + std::to_string(outcome.filterCount) + " for " +
+                std::to_string(outcome.interfaceName.size()) + "-byte name";
+    return text + ", command text of " + std::to_string(outcome.commandText.size()) + " bytes";
+}
+
+inline Outcome runtimeError(unsigned errorNumber, unsigned place, std::string commandText = {})
+{
+    Outcome outcome;
+    outcome.kind = Outcome::Kind::runtimeError;
+    outcome.errorNumber = errorNumber;
+    outcome.place = place;
+    outcome.commandText = std::move(commandText);
+    return outcome;
+}
+
+// What the tool must do with the command text `line` (the arguments joined).
+inline Outcome modelOutcome(std::string_view line)
+{
+    if (line.size() > kTextLimit)
+        return runtimeError(15, 100);
+    const std::vector<std::string_view> lineWords = words(line);
+    std::string commandText;
+    if (!lineWords.empty()) {
+        const char* const begin = lineWords.front().data();
+        const char* const end = lineWords.back().data() + lineWords.back().size();
+        commandText =
+            modelUpperCase(std::string_view(begin, static_cast<std::size_t>(end - begin)));
+    }
+
+    Outcome outcome;
+    outcome.commandText = commandText;
+    if (commandText.find('?') != std::string::npos) {
+        outcome.kind = Outcome::Kind::help;
+        return outcome;
+    }
+    const auto isNumber = [](std::string_view word) { return word[0] >= '0' && word[0] <= '9'; };
+    const std::vector<std::string_view> textWords = words(commandText);
+    std::string_view name = "LAN";
+    std::optional<std::int16_t> count = 1000;
+    if (textWords.size() > 2) {
+        outcome.kind = Outcome::Kind::tooManyParameters;
+        return outcome;
+    }
+    if (textWords.size() == 1) {
+        if (isNumber(textWords[0])) {
+            count = readNumber(textWords[0]);
+            if (!count)
+                return runtimeError(6, 1170, commandText);
+        } else {
+            name = textWords[0];
+        }
+    } else if (textWords.size() == 2) {
+        const bool firstIsNumber = isNumber(textWords[0]);
+        const bool secondIsNumber = isNumber(textWords[1]);
+        if (!firstIsNumber && !secondIsNumber) {
+            outcome.kind = Outcome::Kind::noNumber;
+            return outcome;
+        }
+        count = readNumber(textWords[firstIsNumber ? 0 : 1]);
+        if (!count)
+            return runtimeError(6, firstIsNumber ? 889 : 1047, commandText);
+        if (firstIsNumber && secondIsNumber) {
+            outcome.kind = Outcome::Kind::twoNumbers;
+            return outcome;
+        }
+        name = textWords[firstIsNumber ? 1 : 0];
+    }
+    outcome.interfaceName = name;
+    outcome.filterCount = std::min<int>(*count, 1000);
+    outcome.comment = "; Creating " + std::to_string(outcome.filterCount) +
+                      " filters for interface " + outcome.interfaceName;
+    if (outcome.comment.size() > kTextLimit)
+        return runtimeError(15, 1252, commandText);
+    return outcome;
+}
+
+}  // namespace fuzz

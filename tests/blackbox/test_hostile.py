@@ -1,0 +1,156 @@
+"""Hostile command lines: the largest argument Linux passes, argument lists
+near the system's limit, empty arguments, control bytes, invalid UTF-8, a
+lone byte 255, words of only blanks. Each has one defined outcome, and
+standard output gets nothing the rules don't ask for."""
+
+import os
+import unittest
+
+from harness import (HELP_SCREEN, NO_NUMBER, TOO_MANY, TWO_NUMBERS, PLATFORM, lines, listing,
+                     main, only_on, report, run)
+
+LIST, HELP, ERROR, RUNTIME_ERROR = 0, 0, 1, 2
+TOO_LONG = (b"", report(15, 100), RUNTIME_ERROR)  # command text over 32,750 bytes
+
+# Linux's MAX_ARG_STRLEN is 131,072 bytes with the terminating zero.
+LARGEST_ARGUMENT = 131071
+
+# Upper-casing, built from Python's own UTF-8 decoder (which rejects
+# overlong forms, surrogates and code points above U+10FFFF) and the code
+# page 437 table.
+CP437_UPPER = bytes.maketrans(b"abcdefghijklmnopqrstuvwxyz\x84\x94\x81\x82\xa4\x86\x87",
+                              b"ABCDEFGHIJKLMNOPQRSTUVWXYZ\x8e\x99\x9a\x90\xa5\x8f\x80")
+UTF8_UPPER = str.maketrans("abcdefghijklmnopqrstuvwxyzäöüéñåç", "ABCDEFGHIJKLMNOPQRSTUVWXYZÄÖÜÉÑÅÇ")
+
+
+def upper(command_text):
+    try:
+        return command_text.decode("utf-8").translate(UTF8_UPPER).encode("utf-8")
+    except UnicodeDecodeError:
+        return command_text.translate(CP437_UPPER)
+
+
+# (arguments, standard output, standard error, exit status, only on platform)
+CASES = [
+    # The largest single argument: too long to hold, whatever it holds, and
+    # the length counts before trimming and before the help check.
+    ([b"A" * LARGEST_ARGUMENT], *TOO_LONG, "linux"),
+    ([b" " * LARGEST_ARGUMENT], *TOO_LONG, "linux"),
+    ([b"?" * LARGEST_ARGUMENT], *TOO_LONG, "linux"),
+    ([b"1" * LARGEST_ARGUMENT], *TOO_LONG, "linux"),
+    ([b"5", b"W" * LARGEST_ARGUMENT], *TOO_LONG, "linux"),
+    # A command text of exactly 32,750 bytes made of empty arguments is held;
+    # one byte more is not.
+    ([b"wan"] + [b""] * 32747, listing(b"WAN"), b"", LIST, "linux"),
+    ([b"wan"] + [b""] * 32748, *TOO_LONG, "linux"),
+    ([b""] * 32751, listing(), b"", LIST, "linux"),  # 32,750 blanks
+    ([b""] * 32752, *TOO_LONG, "linux"),
+    ([b"a"] * 16375, TOO_MANY, b"", ERROR, "linux"),  # 32,749 bytes, 16,375 words
+    ([b"a"] * 16376, *TOO_LONG, "linux"),
+    ([b" " * 32750], listing(), b"", LIST, "linux"),
+    ([b"0" * 32750], lines(b"; Creating 0 filters for interface LAN"), b"", LIST, "linux"),
+    ([b"9" * 32750], b"", report(6, 1170), RUNTIME_ERROR, "linux"),
+    # Empty arguments are blanks between words, and nothing more.
+    ([b""], listing(), b"", LIST, "linux"),
+    ([b"", b""], listing(), b"", LIST, "linux"),
+    ([b"", b"40000", b""], b"", report(6, 1170), RUNTIME_ERROR, "linux"),
+    ([b"5", b"", b"", b"", b"6"], TWO_NUMBERS, b"", ERROR, "linux"),
+    ([b""] * 1000 + [b"?"], HELP_SCREEN, b"", HELP, "linux"),
+    # Words of only blanks; blanks inside one argument separate words.
+    ([b"   "], listing(), b"", LIST, "linux"),
+    ([b"   ", b"   "], listing(), b"", LIST, "linux"),
+    ([b" ", b"5", b" "], listing(b"LAN", 5), b"", LIST, "linux"),
+    ([b" wan  5 "], listing(b"WAN", 5), b"", LIST, "linux"),
+    ([b"wan 5 6"], TOO_MANY, b"", ERROR, "linux"),
+    # A lone byte 255, as a name, twice, and after a digit.
+    ([b"\xff"], listing(b"\xff"), b"", LIST, "linux"),
+    ([b"\xff", b"\xff"], NO_NUMBER, b"", ERROR, "linux"),
+    ([b"9\xff"], listing(b"LAN", 9), b"", LIST, "linux"),
+    ([b"\xff" * 100 + b"?"], HELP_SCREEN, b"", HELP, "linux"),
+    # Bytes that mean something to a terminal, printf or a shell are written
+    # as they are; quotes and backslashes mean nothing.
+    ([b"\x1b[2J\x1b]0;x\x07", b"1"], listing(b"\x1b[2J\x1b]0;X\x07", 1), b"", LIST, None),
+    ([b"%s%n%x%p", b"1"], listing(b"%S%N%X%P", 1), b"", LIST, None),
+    ([b'"wan"', b"5"], listing(b'"WAN"', 5), b"", LIST, "linux"),
+    ([b"\\", b"5"], listing(b"\\", 5), b"", LIST, "linux"),
+    # UTF-8 letters at the comment line's limit: a name of 32,714 bytes fits
+    # a count of 2 ("; Creating 2 filters for interface " is 35 bytes).
+    (["ä" * 16357, "2"], listing("Ä".encode() * 16357, 2), b"", LIST, None),
+    (["ä" * 16358, "2"], b"", report(15, 1252), RUNTIME_ERROR, None),
+]
+
+# Byte sequences that are not UTF-8; each makes the whole command text go
+# by the code page 437 table.
+NOT_UTF8 = [
+    b"w\xc3",  # cut short at the end
+    b"a\xe2\x82b",  # cut short inside
+    b"\xc3\xa4\x84",  # a UTF-8 letter, then a lone continuation byte
+    b"\x80a",  # a lone continuation byte first
+    b"\xc0\xafa", b"\xe0\x80\xafa", b"\xf0\x80\x80\xafa",  # overlong forms
+    b"\xed\xa0\x80z", b"\xed\xbf\xbfz",  # surrogates
+    b"\xf4\x90\x80\x80z", b"\xf5\x80\x80\x80z",  # beyond U+10FFFF
+    b"\xf8\x88\x80\x80\x80z", b"\xfe\xff",  # no such lead byte
+]
+
+
+class HostileCommandLines(unittest.TestCase):
+    def test_cases(self):
+        for args, stdout, stderr, status, platform in CASES:
+            if platform not in (None, PLATFORM):
+                continue
+            label = [a[:20] + b"...%d bytes" % len(a) if len(a) > 40 else a
+                     for a in (x if isinstance(x, bytes) else x.encode() for x in args[:4])]
+            with self.subTest(args=label, count=len(args)):
+                self.assertEqual(run(args), (stdout, stderr, status))
+
+    def test_every_control_byte(self):
+        # 1 to 31 and 127 are ordinary bytes: in a name, as a whole name, and
+        # as the end of a number word. Only the blank separates words.
+        for byte in [*range(1, 32), 127]:
+            if byte == 9 and PLATFORM != "linux":
+                continue  # Windows splits arguments at tabs
+            control = bytes([byte])
+            with self.subTest(byte=byte):
+                self.assertEqual(run([b"n" + control + b"x", b"1"]),
+                                 (listing(b"N" + control + b"X", 1), b"", LIST))
+                self.assertEqual(run([control]), (listing(control), b"", LIST))
+                self.assertEqual(run([b"7" + control + b"9"]), (listing(b"LAN", 7), b"", LIST))
+
+    @only_on("linux")
+    def test_invalid_utf8(self):
+        # Each name starts with a UTF-8 ä (C3 A4), which the byte table turns
+        # into C3 A5 and UTF-8 upper-casing into C3 84.
+        for sequence in NOT_UTF8:
+            name = "ä".encode() + sequence
+            expected = upper(name)
+            with self.subTest(name=name):
+                self.assertTrue(expected.startswith(b"\xc3\xa5"), "went by UTF-8")
+                self.assertEqual(run([name, b"1"]), (listing(expected, 1), b"", LIST))
+        # One byte that is not UTF-8 anywhere in the command text decides for
+        # the name in the other word too: ä (C3 A4) goes by the byte table.
+        self.assertEqual(run(["wän".encode(), b"1\xff"]),
+                         (listing(b"W\xc3\xa5N", 1), b"", LIST))
+
+    def test_valid_utf8_at_its_edges(self):
+        # U+10FFFF, U+FFFF, U+0080 and U+07FF are UTF-8; only ä is changed.
+        name = "\U0010ffff\uffff\u0080\u07ffä".encode()
+        self.assertEqual(upper(name), name[:-1] + b"\x84")
+        self.assertEqual(run([name, b"1"]), (listing(upper(name), 1), b"", LIST))
+
+    @only_on("linux")
+    def test_argument_list_near_the_system_limit(self):
+        # As many arguments as the kernel takes: the largest ones, and empty
+        # ones (a terminator and a pointer each). Either way the command
+        # text is far over 32,750 bytes.
+        room = min(os.sysconf("SC_ARG_MAX"), 6 << 20)
+        room -= sum(len(k) + len(v) + 2 + 8 for k, v in os.environb.items())
+        room -= 64 << 10  # the program's path and what the kernel keeps for itself
+        largest = [b"A" * LARGEST_ARGUMENT] * (room // (LARGEST_ARGUMENT + 1 + 8))
+        empty = [b""] * (room // 9)
+        for args in (largest, empty):
+            with self.subTest(count=len(args)):
+                self.assertEqual(run(args), TOO_LONG)
+
+
+if __name__ == "__main__":
+    main()
