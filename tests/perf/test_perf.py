@@ -1,0 +1,244 @@
+#!/usr/bin/env python3
+"""Performance checks of the release korvelix, measured beside the floor.
+
+    test_perf.py CHECK KORVELIX FLOOR
+
+CHECK is one of:
+  floor         the default run beside the floor (bench/floor.c): user-space
+                instructions (callgrind) at most 2.0 times the floor's, at
+                most 20 system calls besides the 1,001 writes (strace), a peak
+                resident memory at most 1 MiB above the floor's (GNU time).
+  largest_list  1000 statements for a 32,712-byte interface name: at most
+                1 MiB more memory than the default run, and instructions
+                growing in step with the name's length.
+  number_words  number words of 10,000 to 30,000 characters: instructions
+                growing in step with the word's length.
+
+Only counts are compared, each with another count taken in the same run:
+instructions, calls and pages do not depend on the speed or the load of the
+machine. Exit status 0 when every limit holds, 1 when one is exceeded, 77
+(skipped) when valgrind, strace or GNU time is missing; with
+KORVELIX_PERF_REQUIRED=1 in the environment (CI) a missing tool fails too.
+"""
+
+import os
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+
+SKIP = 77
+
+INSTRUCTION_RATIO_LIMIT = 2.0
+OTHER_SYSCALL_LIMIT = 20
+LIST_WRITES = 1001
+RSS_ABOVE_FLOOR_LIMIT_KIB = 1024
+LARGEST_LIST_EXTRA_LIMIT_KIB = 1024
+DEFAULT_LIST_BYTES = 34_043
+
+# The longest interface name whose comment line still fits 32,750 bytes.
+LARGEST_NAME_LENGTH = 32_712
+# "; Creating 1000 filters for interface " + name, then 1000 statements
+# "FILTER " + name + " PERMIT OUT * * *:" + 4 digits, each line with CR LF.
+LARGEST_LIST_BYTES = (38 + LARGEST_NAME_LENGTH + 2) + 1000 * (7 + LARGEST_NAME_LENGTH + 18 + 4 + 2)
+
+# Linear growth: over three lengths a step apart, the second step may cost
+# at most this much more (or less) than the first. Quadratic growth makes it
+# 5/3 for these lengths; a linear one keeps it near 1.
+STEP_RATIO_RANGE = (0.8, 1.25)
+
+GNU_TIME = "/usr/bin/time"
+
+
+class Failures:
+    def __init__(self):
+        self.messages = []
+
+    def check(self, ok, message):
+        print(("PASS  " if ok else "FAIL  ") + message)
+        if not ok:
+            self.messages.append(message)
+
+
+def missing_tools(names):
+    missing = [name for name in names if name != GNU_TIME and shutil.which(name) is None]
+    if GNU_TIME in names:
+        try:
+            version = subprocess.run([GNU_TIME, "--version"], capture_output=True, text=True)
+            if "GNU" not in version.stdout + version.stderr:
+                missing.append(GNU_TIME + " (GNU time)")
+        except OSError:
+            missing.append(GNU_TIME + " (GNU time)")
+    return missing
+
+
+def run_quietly(argv, expected_status, what):
+    """Runs argv with its output discarded; the status must be as expected."""
+    completed = subprocess.run(argv, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.PIPE)
+    if completed.returncode != expected_status:
+        sys.exit(f"{what}: exit status {completed.returncode}, expected {expected_status}\n"
+                 + completed.stderr.decode(errors="replace"))
+    return completed
+
+
+def instructions(argv, expected_status=0):
+    """User-space instructions of the whole run, start-up included."""
+    with tempfile.TemporaryDirectory() as directory:
+        profile = os.path.join(directory, "callgrind.out")
+        run_quietly(["valgrind", "--tool=callgrind", "--callgrind-out-file=" + profile]
+                    + argv, expected_status, "callgrind " + describe(argv))
+        with open(profile) as lines:
+            for line in lines:
+                match = re.match(r"(?:summary|totals):\s*(\d+)", line)
+                if match:
+                    return int(match.group(1))
+    sys.exit("no instruction count in the callgrind profile of " + describe(argv))
+
+
+def syscalls(argv):
+    """The system calls of the run, by name, with their numbers of calls."""
+    with tempfile.TemporaryDirectory() as directory:
+        summary = os.path.join(directory, "strace.txt")
+        run_quietly(["strace", "-f", "-c", "-o", summary] + argv, 0, "strace " + describe(argv))
+        with open(summary) as lines:
+            text = lines.read()
+    calls = {}
+    # "% time  seconds  usecs/call  calls  [errors]  syscall"
+    for line in text.splitlines():
+        fields = line.split()
+        if len(fields) in (5, 6) and fields[3].isdigit() and fields[-1] != "total":
+            calls[fields[-1]] = int(fields[3])
+    if not calls:
+        sys.exit("no system calls read from strace's summary:\n" + text)
+    return calls
+
+
+def peak_rss_kib(argv, runs=3):
+    """The median over a few runs of the peak resident memory, in KiB."""
+    peaks = []
+    with tempfile.TemporaryDirectory() as directory:
+        report = os.path.join(directory, "time.txt")
+        for _ in range(runs):
+            run_quietly([GNU_TIME, "-f", "%M", "-o", report] + argv, 0, "time " + describe(argv))
+            with open(report) as lines:
+                peaks.append(int(lines.read().split()[-1]))
+    return statistics.median(peaks)
+
+
+def output_of(argv):
+    return subprocess.run(argv, stdin=subprocess.DEVNULL, capture_output=True, check=True).stdout
+
+
+def describe(argv):
+    """The command line as it is shown: long words by their length."""
+    words = [arg if len(arg) <= 20 else f"<{len(arg)} bytes>" for arg in argv[1:]]
+    return " ".join([os.path.basename(argv[0])] + words)
+
+
+def check_linear(failures, what, lengths, counts):
+    first_step = counts[1] - counts[0]
+    second_step = counts[2] - counts[1]
+    for length, count in zip(lengths, counts):
+        print(f"      {what}, {length:>6} bytes: {count:>12,} instructions")
+    low, high = STEP_RATIO_RANGE
+    ratio = second_step / first_step if first_step > 0 else float("inf")
+    failures.check(low <= ratio <= high,
+                   f"{what}: instructions grow linearly with the length "
+                   f"(second step / first step = {ratio:.3f}, allowed {low} to {high})")
+
+
+def check_floor(failures, korvelix, floor):
+    if output_of([korvelix]) != output_of([floor]):
+        sys.exit("the floor does not write what the default run writes: nothing to compare")
+    failures.check(len(output_of([korvelix])) == DEFAULT_LIST_BYTES,
+                   f"the default run writes {DEFAULT_LIST_BYTES:,} bytes")
+
+    tool_count = instructions([korvelix])
+    floor_count = instructions([floor])
+    ratio = tool_count / floor_count
+    # The C library's start-up, the same in both, looks at every variable of
+    # the environment: the fewer there are, the higher the ratio.
+    print(f"      instructions: korvelix {tool_count:,}, floor {floor_count:,} "
+          f"(environment of {len(os.environ)} variables)")
+    failures.check(ratio <= INSTRUCTION_RATIO_LIMIT,
+                   f"instructions {ratio:.3f} times the floor's (limit {INSTRUCTION_RATIO_LIMIT})")
+
+    tool_calls = syscalls([korvelix])
+    floor_calls = syscalls([floor])
+    others = sum(tool_calls.values()) - tool_calls.get("write", 0)
+    print("      system calls: korvelix " + ", ".join(f"{n} {c}" for n, c in sorted(tool_calls.items()))
+          + f"; floor {sum(floor_calls.values())} in all")
+    failures.check(tool_calls.get("write", 0) == LIST_WRITES,
+                   f"{tool_calls.get('write', 0)} writes, one a line ({LIST_WRITES} lines)")
+    failures.check(others <= OTHER_SYSCALL_LIMIT,
+                   f"{others} system calls besides the writes (limit {OTHER_SYSCALL_LIMIT})")
+
+    tool_rss = peak_rss_kib([korvelix])
+    floor_rss = peak_rss_kib([floor])
+    print(f"      peak resident memory: korvelix {tool_rss} KiB, floor {floor_rss} KiB")
+    failures.check(tool_rss - floor_rss <= RSS_ABOVE_FLOOR_LIMIT_KIB,
+                   f"peak memory {tool_rss - floor_rss} KiB above the floor's "
+                   f"(limit {RSS_ABOVE_FLOOR_LIMIT_KIB} KiB)")
+
+
+def check_largest_list(failures, korvelix, _floor):
+    largest = [korvelix, "X" * LARGEST_NAME_LENGTH, "1000"]
+    written = len(output_of(largest))
+    failures.check(written == LARGEST_LIST_BYTES,
+                   f"the largest list is {written:,} bytes ({LARGEST_LIST_BYTES:,} expected)")
+
+    default_rss = peak_rss_kib([korvelix])
+    largest_rss = peak_rss_kib(largest)
+    print(f"      peak resident memory: default run {default_rss} KiB, largest list {largest_rss} KiB")
+    failures.check(largest_rss - default_rss <= LARGEST_LIST_EXTRA_LIMIT_KIB,
+                   f"the largest list takes {largest_rss - default_rss} KiB more than the default "
+                   f"run (limit {LARGEST_LIST_EXTRA_LIMIT_KIB} KiB)")
+
+    lengths = [LARGEST_NAME_LENGTH // 3, 2 * LARGEST_NAME_LENGTH // 3, LARGEST_NAME_LENGTH]
+    counts = [instructions([korvelix, "X" * length, "1000"]) for length in lengths]
+    check_linear(failures, "1000 statements by name length", lengths, counts)
+
+
+def check_number_words(failures, korvelix, _floor):
+    # Each shape makes a word of the given length; all lengths give the same
+    # list, so the steps measure the reading of the word alone.
+    shapes = [
+        ("leading zeros", lambda n: "0" * (n - 1) + "7", 0),
+        ("long fraction", lambda n: "3." + "9" * (n - 2), 0),
+        ("huge negative exponent", lambda n: "1E-" + "9" * (n - 3), 0),
+        ("huge positive exponent", lambda n: "1E+" + "9" * (n - 3), 2),
+    ]
+    lengths = [10_000, 20_000, 30_000]
+    for what, word_of, status in shapes:
+        counts = [instructions([korvelix, "lan", word_of(n)], status) for n in lengths]
+        check_linear(failures, what, lengths, counts)
+
+
+CHECKS = {
+    "floor": (check_floor, ["valgrind", "strace", GNU_TIME]),
+    "largest_list": (check_largest_list, ["valgrind", GNU_TIME]),
+    "number_words": (check_number_words, ["valgrind"]),
+}
+
+
+def main():
+    if len(sys.argv) != 4 or sys.argv[1] not in CHECKS:
+        sys.exit(__doc__)
+    check, needed = CHECKS[sys.argv[1]]
+    missing = missing_tools(needed)
+    if missing:
+        print("missing " + ", ".join(missing) + " (.ci/perf installs them)")
+        return 1 if os.environ.get("KORVELIX_PERF_REQUIRED") == "1" else SKIP
+    failures = Failures()
+    check(failures, os.path.abspath(sys.argv[2]), os.path.abspath(sys.argv[3]))
+    if failures.messages:
+        print(f"{len(failures.messages)} limit(s) exceeded")
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
