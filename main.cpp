@@ -19,7 +19,9 @@ int main(int argc, char** argv)
     const auto formed = formCommandText(platformCommandLine(argc, argv));
     if (const auto* error = std::get_if<RuntimeError>(&formed))
         raiseRuntimeError(*error);
-    const std::string& commandText = std::get<std::string>(formed);
+    // Here and below, every other alternative has ended the run: get_if
+    // takes the one left without a std::bad_variant_access to escape main.
+    const std::string& commandText = *std::get_if<std::string>(&formed);
 
     if (helpRequested(commandText)) {
         writeHelpScreen();
@@ -34,7 +36,7 @@ int main(int argc, char** argv)
     }
     if (const auto* error = std::get_if<RuntimeError>(&interpreted))
         raiseRuntimeError(*error);
-    const FilterSettings& settings = std::get<FilterSettings>(interpreted);
+    const FilterSettings& settings = *std::get_if<FilterSettings>(&interpreted);
 
     writeFilterList(settings.interfaceName, settings.filterCount);
     endProgram(exitCode);

@@ -102,15 +102,15 @@ std::string upperCase(std::string_view text)
             if (byte != kUtf8LatinLead)
                 continue;
             auto& second = reinterpret_cast<unsigned char&>(upper[++i]);
-            for (const AccentedLetter& letter : kAccentedLetters)
-                if (second == letter.utf8Small)
-                    second = static_cast<unsigned char>(second - kUtf8CapitalOffset);
+            const AccentedLetter* const letter =
+                std::ranges::find(kAccentedLetters, second, &AccentedLetter::utf8Small);
+            if (letter != kAccentedLetters.end())
+                second = static_cast<unsigned char>(second - kUtf8CapitalOffset);
         } else {
-            for (const AccentedLetter& letter : kAccentedLetters)
-                if (byte == letter.cp437Small) {
-                    byte = letter.cp437Capital;
-                    break;
-                }
+            const AccentedLetter* const letter =
+                std::ranges::find(kAccentedLetters, byte, &AccentedLetter::cp437Small);
+            if (letter != kAccentedLetters.end())
+                byte = letter->cp437Capital;
         }
     }
     return upper;
@@ -123,49 +123,63 @@ std::variant<std::string, RuntimeError> formCommandText(std::string_view command
     return upperCase(trimBlanks(commandLine));
 }
 
+namespace {
+
+using Interpretation = std::variant<FilterSettings, CommandLineError, RuntimeError>;
+
+// A command text of one word: the number of statements or the interface.
+Interpretation interpretOneWord(std::string_view word)
+{
+    if (!isNumberWord(word))
+        return FilterSettings{.interfaceName = std::string(word)};
+    const auto count = readNumberWord(word);
+    if (!count)
+        return RuntimeError{kOverflowError, kOnlyWordPlace};
+    return FilterSettings{.filterCount = *count};
+}
+
+// A command text of more than one word; `blank` is where the first one ends.
+Interpretation interpretWords(std::string_view commandText, std::size_t blank)
+{
+    const std::string_view firstWord = commandText.substr(0, blank);
+    std::string_view secondWord = commandText.substr(blank);
+    secondWord.remove_prefix(secondWord.find_first_not_of(kBlank));
+
+    if (secondWord.find(kBlank) != std::string_view::npos)
+        return CommandLineError::tooManyParameters;
+    if (isNumberWord(firstWord)) {
+        // The first word is read before the second is looked at, so a
+        // first number that does not fit wins over two numbers.
+        const auto count = readNumberWord(firstWord);
+        if (!count)
+            return RuntimeError{kOverflowError, kFirstWordPlace};
+        if (isNumberWord(secondWord))
+            return CommandLineError::twoNumbers;
+        return FilterSettings{std::string(secondWord), *count};
+    }
+    if (isNumberWord(secondWord)) {
+        const auto count = readNumberWord(secondWord);
+        if (!count)
+            return RuntimeError{kOverflowError, kSecondWordPlace};
+        return FilterSettings{std::string(firstWord), *count};
+    }
+    return CommandLineError::noNumber;
+}
+
+}  // namespace
+
 std::variant<FilterSettings, CommandLineError, RuntimeError>
 interpretCommandText(std::string_view commandText)
 {
-    FilterSettings settings;
-    if (!commandText.empty()) {
-        const std::size_t blank = commandText.find(kBlank);
-        if (blank == std::string_view::npos) {
-            if (isNumberWord(commandText)) {
-                const auto count = readNumberWord(commandText);
-                if (!count)
-                    return RuntimeError{kOverflowError, kOnlyWordPlace};
-                settings.filterCount = *count;
-            } else {
-                settings.interfaceName = commandText;
-            }
-        } else {
-            const std::string_view firstWord = commandText.substr(0, blank);
-            std::string_view secondWord = commandText.substr(blank);
-            secondWord.remove_prefix(secondWord.find_first_not_of(kBlank));
-
-            if (secondWord.find(kBlank) != std::string_view::npos)
-                return CommandLineError::tooManyParameters;
-            if (isNumberWord(firstWord)) {
-                // The first word is read before the second is looked at, so a
-                // first number that does not fit wins over two numbers.
-                const auto count = readNumberWord(firstWord);
-                if (!count)
-                    return RuntimeError{kOverflowError, kFirstWordPlace};
-                if (isNumberWord(secondWord))
-                    return CommandLineError::twoNumbers;
-                settings = {std::string(secondWord), *count};
-            } else if (isNumberWord(secondWord)) {
-                const auto count = readNumberWord(secondWord);
-                if (!count)
-                    return RuntimeError{kOverflowError, kSecondWordPlace};
-                settings = {std::string(firstWord), *count};
-            } else {
-                return CommandLineError::noNumber;
-            }
-        }
-    }
-    settings.filterCount = std::min(settings.filterCount, kMaxFilterCount);
-    return settings;
+    if (commandText.empty())
+        return FilterSettings{};
+    const std::size_t blank = commandText.find(kBlank);
+    Interpretation interpreted = blank == std::string_view::npos
+                                     ? interpretOneWord(commandText)
+                                     : interpretWords(commandText, blank);
+    if (auto* settings = std::get_if<FilterSettings>(&interpreted))
+        settings->filterCount = std::min(settings->filterCount, kMaxFilterCount);
+    return interpreted;
 }
 
 namespace {

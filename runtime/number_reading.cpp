@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <numeric>
 
 namespace {
 
@@ -51,9 +52,11 @@ long long exponentAt(std::string_view word, std::size_t position)
         negative = word[position] == '-';
         ++position;
     }
-    long long exponent = 0;
-    for (const char digit : digitsAt(word, position))
-        exponent = std::min(exponent * 10 + (digit - '0'), kExponentBound);
+    const std::string_view digits = digitsAt(word, position);
+    const long long exponent =
+        std::accumulate(digits.begin(), digits.end(), 0LL, [](long long sum, char digit) {
+            return std::min(sum * 10 + (digit - '0'), kExponentBound);
+        });
     return negative ? -exponent : exponent;
 }
 
