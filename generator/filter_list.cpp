@@ -2,8 +2,6 @@
 // then filterCount FILTER statements numbered from 1000 up.
 #include "generator/filter_list.h"
 
-#include <charconv>
-
 #include "runtime/console_output.h"
 #include "runtime/text_limit.h"
 
@@ -17,9 +15,6 @@ constexpr LinePlaces kStatementLinePlaces{1332, 1336};
 
 constexpr std::string_view kStatementStart = "FILTER ";
 constexpr std::string_view kStatementRule = " PERMIT OUT * * *:";
-
-// Room for the digits of any int, so that forIndex never has to grow.
-constexpr std::size_t kNumberRoom = 11;
 
 }  // namespace
 
@@ -35,18 +30,17 @@ std::variant<std::string, RuntimeError> commentLine(std::string_view interfaceNa
 
 StatementLine::StatementLine(std::string_view interfaceName)
 {
-    text_.reserve(kStatementStart.size() + interfaceName.size() + kStatementRule.size() +
-                  kNumberRoom);
-    text_.append(kStatementStart).append(interfaceName).append(kStatementRule);
-    numberStart_ = text_.size();
-    text_.resize(numberStart_ + kNumberRoom);
+    line_.append(kStatementStart).append(interfaceName).append(kStatementRule);
+    line_ += std::to_string(kPortBase);
+    numberEnd_ = line_.size();
+    line_ += kLineEnd;
 }
 
-std::string_view StatementLine::forIndex(int index)
+void StatementLine::countUp()
 {
-    char* const number = text_.data() + numberStart_;
-    char* const end = std::to_chars(number, text_.data() + text_.size(), kPortBase + index).ptr;
-    return {text_.data(), static_cast<std::size_t>(end - text_.data())};
+    // Decimal counting on the number's digits: 1009 becomes 1010.
+    for (char* digit = line_.data() + numberEnd_ - 1; ++*digit > '9'; --digit)
+        *digit = '0';
 }
 
 void writeFilterList(std::string_view interfaceName, std::int16_t filterCount)
@@ -57,6 +51,6 @@ void writeFilterList(std::string_view interfaceName, std::int16_t filterCount)
     printLine(std::get<std::string>(comment), kCommentLinePlaces);
 
     StatementLine statement(interfaceName);
-    for (int index = 0; index < filterCount; ++index)
-        printLine(statement.forIndex(index), kStatementLinePlaces);
+    for (int index = 0; index < filterCount; ++index, statement.countUp())
+        printLineWithEnd(statement.withLineEnd(), kStatementLinePlaces);
 }

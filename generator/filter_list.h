@@ -14,18 +14,25 @@
 std::variant<std::string, RuntimeError> commentLine(std::string_view interfaceName,
                                                     std::int16_t filterCount);
 
-// One statement line in one buffer: everything but the number at its end is
-// built once, so each line of the list costs only its number.
+// One statement line in one buffer, with its line end: everything but the
+// number at its end is built once, and the number counts up in place from
+// line to line.
 class StatementLine {
 public:
+    // The line of the first statement, "FILTER LAN PERMIT OUT * * *:1000".
     explicit StatementLine(std::string_view interfaceName);
 
-    // "FILTER LAN PERMIT OUT * * *:1000" for index 0, and so on.
-    std::string_view forIndex(int index);
+    // The line's text, and the text with its line end behind it.
+    std::string_view text() const { return withLineEnd().substr(0, numberEnd_); }
+    std::string_view withLineEnd() const { return line_; }
+
+    // Moves on to the next statement's number. The numbers of a list stay
+    // below 10000, so the count never needs a fifth digit.
+    void countUp();
 
 private:
-    std::string text_;
-    std::size_t numberStart_;
+    std::string line_;
+    std::size_t numberEnd_;
 };
 
 // Writes the comment line and filterCount statements on standard output.

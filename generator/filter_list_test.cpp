@@ -24,20 +24,33 @@ TEST(CommentLine, LongestNameThatFitsAndOneMoreByte)
     EXPECT_EQ(std::get<RuntimeError>(commentLine(name + "NNNN", 0)), (RuntimeError{15, 1252}));
 }
 
-TEST(StatementLine, EachIndexChangesOnlyTheNumber)
+TEST(StatementLine, CountsUpFrom1000)
 {
     StatementLine statement("WAN");
-    EXPECT_EQ(statement.forIndex(0), "FILTER WAN PERMIT OUT * * *:1000");
-    EXPECT_EQ(statement.forIndex(1), "FILTER WAN PERMIT OUT * * *:1001");
-    EXPECT_EQ(statement.forIndex(999), "FILTER WAN PERMIT OUT * * *:1999");
-    EXPECT_EQ(statement.forIndex(5), "FILTER WAN PERMIT OUT * * *:1005");
+    EXPECT_EQ(statement.text(), "FILTER WAN PERMIT OUT * * *:1000");
+    // Carries through one, two and three digits on the way to the end of
+    // the longest list, and one line past it.
+    const std::pair<int, std::string_view> kNumbers[] = {
+        {1, "1001"},   {9, "1009"},   {10, "1010"},   {99, "1099"},
+        {100, "1100"}, {999, "1999"}, {1000, "2000"},
+    };
+    int counted = 0;
+    for (const auto& [index, number] : kNumbers) {
+        for (; counted < index; ++counted)
+            statement.countUp();
+        const std::string text = "FILTER WAN PERMIT OUT * * *:" + std::string(number);
+        EXPECT_EQ(statement.text(), text);
+        EXPECT_EQ(statement.withLineEnd(), text + "\r\n");
+    }
 }
 
 TEST(StatementLine, NameIsCarriedByteForByte)
 {
-    const std::string name("A\0\t\r\n\x1A\xFF", 7);
+    // A name ending in digits and 9s: counting touches only the number.
+    const std::string name("A\0\t\r\n\x1A\xFF" "99", 9);
     StatementLine statement(name);
-    EXPECT_EQ(statement.forIndex(0), "FILTER " + name + " PERMIT OUT * * *:1000");
+    statement.countUp();
+    EXPECT_EQ(statement.text(), "FILTER " + name + " PERMIT OUT * * *:1001");
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 
 #include "runtime/program_end.h"
 
+// Every line of output ends in these two bytes, 13 and 10, on every platform.
+inline constexpr std::string_view kLineEnd = "\r\n";
+
 // The place numbers of a line's two parts, for the report of a refused
 // write: one for its text, one for its line end.
 struct LinePlaces {
@@ -13,11 +16,15 @@ struct LinePlaces {
     unsigned lineEnd;
 };
 
-// Writes one line: its text, byte for byte, followed by the line end 13, 10,
-// handed to the system in one write (more only if the system takes part of
-// it). When the call returns, every byte is with the system. A refused write
-// raises the run-time error and does not return.
+// Writes one line: its text, byte for byte, followed by kLineEnd, handed to
+// the system in one write (more only if the system takes part of it). When
+// the call returns, every byte is with the system. A refused write raises
+// the run-time error and does not return.
 void printLine(std::string_view text, LinePlaces places);
+
+// The same for a line whose text is already followed by kLineEnd in the
+// caller's buffer, which is then written as it stands.
+void printLineWithEnd(std::string_view lineWithEnd, LinePlaces places);
 
 // The run-time error for a write of a line that stopped with `written` of
 // its bytes taken: the place of its text while any byte of the text was

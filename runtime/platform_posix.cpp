@@ -24,36 +24,39 @@ void ignoreBreakRequests()
     // Ctrl-C and Ctrl-\ must not stop a list half-written. A reader that
     // went away and a file-size limit are to come back as EPIPE and EFBIG,
     // refused writes that are reported, not as signals that end the run.
+    // std::signal fails only for a signal number that is invalid or cannot
+    // be caught, which none of these is: its result tells nothing.
     for (const int signal : {SIGINT, SIGQUIT, SIGPIPE, SIGXFSZ})
-        std::signal(signal, SIG_IGN);
+        static_cast<void>(std::signal(signal, SIG_IGN));
 }
 
 namespace {
 
-// A non-blocking standard output that is full: wait until it takes bytes
-// again. Errors are left to the write that follows.
-void waitUntilWritable()
+// Whether a write refused with `error` is to be tried again: after an
+// interruption at once, and on a full non-blocking output once it takes
+// bytes again (errors of its own are left to the write that follows). Kept
+// out of the way, so that a write the system takes costs only the call.
+[[gnu::cold, gnu::noinline]] bool waitedOut(int error)
 {
+    if (error == EINTR)
+        return true;
+    if (error != EAGAIN && error != EWOULDBLOCK)
+        return false;
     pollfd output{STDOUT_FILENO, POLLOUT, 0};
     while (poll(&output, 1, -1) < 0 && errno == EINTR) {}
+    return true;
 }
 
 }  // namespace
 
 WriteResult writeStandardOutput(const char* bytes, std::size_t length)
 {
-    for (;;) {
-        const ssize_t accepted = write(STDOUT_FILENO, bytes, length);
-        if (accepted >= 0)
-            return {static_cast<std::size_t>(accepted), 0};
-        if (errno == EINTR)
-            continue;
-        if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            waitUntilWritable();
-            continue;
-        }
+    ssize_t accepted = write(STDOUT_FILENO, bytes, length);
+    while (accepted < 0 && waitedOut(errno))
+        accepted = write(STDOUT_FILENO, bytes, length);
+    if (accepted < 0)
         return {0, errno};
-    }
+    return {static_cast<std::size_t>(accepted), 0};
 }
 
 unsigned errorNumberForSystemError(long systemError)
