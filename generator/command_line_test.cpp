@@ -23,10 +23,11 @@ TEST(FormCommandText, TrimsBlanksOnlyAndUpperCases)
         {std::string("a\0b", 3), std::string("A\0B", 3)},
         {"-5 +e .d", "-5 +E .D"},
     };
-    for (const auto& [commandLine, commandText] : kForms)
+    for (const auto& [commandLine, commandText] : kForms) {
         EXPECT_EQ(formCommandText(commandLine),
                   (std::variant<std::string, RuntimeError>{commandText}))
             << commandLine;
+    }
 }
 
 TEST(FormCommandText, LongestCommandLineIsHeldAndOneMoreByteIsError15)

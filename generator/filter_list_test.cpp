@@ -47,7 +47,9 @@ TEST(StatementLine, CountsUpFrom1000)
 TEST(StatementLine, NameIsCarriedByteForByte)
 {
     // A name ending in digits and 9s: counting touches only the number.
-    const std::string name("A\0\t\r\n\x1A\xFF" "99", 9);
+    const std::string name("A\0\t\r\n\x1A\xFF"
+                           "99",
+                           9);
     StatementLine statement(name);
     statement.countUp();
     EXPECT_EQ(statement.text(), "FILTER " + name + " PERMIT OUT * * *:1001");

@@ -2,6 +2,8 @@
 // tested on the real executable (tests/blackbox/test_faults.py).
 #include "runtime/console_output.h"
 
+#include <string>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -28,6 +30,12 @@ TEST(ConsoleOutput, RefusedWriteNamesTheTextUntilAllOfItIsWritten)
         EXPECT_EQ(error, (RuntimeError{61, refusal.place}))
             << refusal.written << " of " << refusal.textLength;
     }
+}
+
+TEST(ConsoleOutputDeathTest, LineBeyondTheTextLimitIsError15AtItsText)
+{
+    const std::string text(32751, 'A');
+    EXPECT_EXIT(printLine(text, {1, 2}), testing::ExitedWithCode(2), "^\nError 15 at pgm-ctr: 1$");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "runtime/platform.h"
 
 #include <cerrno>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -12,9 +13,9 @@ namespace {
 
 std::string joined(std::vector<std::string> arguments)
 {
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
+    std::vector<char*> argv(arguments.size());
+    for (std::size_t i = 0; i < arguments.size(); ++i)
+        argv[i] = arguments[i].data();
     return platformCommandLine(static_cast<int>(argv.size()), argv.data());
 }
 

@@ -15,8 +15,8 @@ import tempfile
 import time
 import unittest
 
-from harness import (HELP_SCREEN, NO_NUMBER, TIMEOUT, TOO_MANY, TWO_NUMBERS, command, listing,
-                     main, only_on, report, run)
+from harness import (HELP_SCREEN, NO_NUMBER, PLATFORM, TIMEOUT, TOO_MANY, TWO_NUMBERS, command,
+                     listing, main, only_on, report, run)
 
 class ClosedAndFullOutputs(unittest.TestCase):
     def test_closed_standard_output(self):
@@ -26,7 +26,6 @@ class ClosedAndFullOutputs(unittest.TestCase):
                               preexec_fn=lambda: os.close(1))
         self.assertEqual((done.stderr, done.returncode), (report(51, 1252), 2))
 
-    @only_on("linux")
     def test_read_only_standard_output(self):
         with tempfile.NamedTemporaryFile() as file, open(file.name, "rb") as read_only:
             _, stderr, status = run([], stdout=read_only)
@@ -54,6 +53,29 @@ class ClosedAndFullOutputs(unittest.TestCase):
                 self.assertEqual((file.read(), code), (expected, status))
 
 
+class UnwritableReports(unittest.TestCase):
+    """A report that cannot be shown is dropped; the status still tells."""
+
+    def test_report_to_a_full_or_closed_screen(self):
+        for args, stdout in [(["40000"], b""), (["1E5", "WAN"], b"")]:
+            with self.subTest(args=args, screen="full"), open("/dev/full", "wb") as full:
+                self.assertEqual(run(args, stderr=full), (stdout, None, 2))
+            with self.subTest(args=args, screen="closed"):
+                done = subprocess.run(command(args), stdin=subprocess.DEVNULL,
+                                      stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                      timeout=TIMEOUT, preexec_fn=lambda: os.close(2))
+                self.assertEqual((done.stdout, done.returncode), (stdout, 2))
+
+    def test_output_and_screen_both_closed(self):
+        def close_both():
+            os.close(1)
+            os.close(2)
+
+        done = subprocess.run(command([]), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL, timeout=TIMEOUT, preexec_fn=close_both)
+        self.assertEqual(done.returncode, 2)
+
+
 class Pipes(unittest.TestCase):
     def test_reader_gone_before_the_start(self):
         reader, writer = os.pipe()
@@ -78,7 +100,6 @@ class Pipes(unittest.TestCase):
         self.assertIn(stderr, (report(75, 1332), report(75, 1336)))
         self.assertEqual(process.returncode, 2)
 
-    @only_on("linux")
     def test_non_blocking_output_with_a_slow_reader(self):
         name = b"N" * 1000
         reader, writer = os.pipe()
@@ -97,8 +118,8 @@ class Pipes(unittest.TestCase):
         self.assertEqual(received, listing(name))
 
 
-@only_on("linux")
 class TerminalsAndLimits(unittest.TestCase):
+    @only_on("linux", "Wine reports a hung-up terminal as not ready, error 71")
     def test_hung_up_terminal(self):
         controller, terminal = pty.openpty()
         os.close(controller)
@@ -108,6 +129,7 @@ class TerminalsAndLimits(unittest.TestCase):
             os.close(terminal)
         self.assertEqual((stderr, status), (report(57, 1252), 2))
 
+    @only_on("linux", "Wine has no file-size limit: SIGXFSZ ends it")
     def test_file_size_limit(self):
         # The comment line is 43 bytes and each statement 34: a limit that
         # falls inside a statement's text reports the text, one that falls
@@ -126,26 +148,37 @@ class TerminalsAndLimits(unittest.TestCase):
                 self.assertEqual((stderr, status), (report(61, place), 2))
 
 
-@only_on("linux")
+# (signals sent during the list, only on platform)
+BREAKS = [
+    ((signal.SIGINT, signal.SIGINT), None),  # Ctrl-C: Windows' console control handler
+    # Wine has no Ctrl-\: SIGQUIT ends the run there, with status 0.
+    ((signal.SIGINT, signal.SIGQUIT, signal.SIGINT), "linux"),
+]
+
+
 class BreakSignals(unittest.TestCase):
     def test_ctrl_c_and_ctrl_backslash_do_not_stop_the_list(self):
         name = b"N" * 1000
-        with subprocess.Popen(command([name]), stdin=subprocess.DEVNULL,
-                              stdout=subprocess.PIPE, stderr=subprocess.PIPE) as process:
-            received = process.stdout.read(100)  # the tool runs, blocked on the full pipe
-            for signal_number in (signal.SIGINT, signal.SIGQUIT, signal.SIGINT):
-                process.send_signal(signal_number)
-                time.sleep(0.05)
-            received += process.stdout.read()
-            self.assertEqual(process.wait(timeout=TIMEOUT), 0)
-            self.assertEqual(process.stderr.read(), b"")
-        self.assertEqual(received, listing(name))
+        for signals, platform in BREAKS:
+            if platform not in (None, PLATFORM):
+                continue
+            with self.subTest(signals=signals), subprocess.Popen(
+                    command([name]), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                    stderr=subprocess.PIPE) as process:
+                received = process.stdout.read(100)  # the tool runs, blocked on the full pipe
+                for signal_number in signals:
+                    process.send_signal(signal_number)
+                    time.sleep(0.05)
+                received += process.stdout.read()
+                self.assertEqual(process.wait(timeout=TIMEOUT), 0)
+                self.assertEqual(process.stderr.read(), b"")
+                self.assertEqual(received, listing(name))
 
 
 STRACE = shutil.which("strace")
 
 
-@only_on("linux")
+@only_on("linux", "strace would meet Wine's own system calls")
 @unittest.skipUnless(STRACE, "needs strace")
 class InjectedWrites(unittest.TestCase):
     """Faults injected at chosen writes of the tool with strace."""
@@ -179,11 +212,20 @@ class InjectedWrites(unittest.TestCase):
         expected = listing(b"LAN", 3).splitlines(True)
         for fault, number in [("EIO", 57), ("ENOSPC", 61), ("EDQUOT", 61), ("EFBIG", 61),
                               ("EBADF", 51), ("EPIPE", 75), ("EACCES", 75), ("EROFS", 70),
-                              ("ENOMEM", 7), ("ENXIO", 68), ("EBUSY", 71), ("EXDEV", 74)]:
+                              ("ENOMEM", 7), ("ENXIO", 68), ("EBUSY", 71), ("EXDEV", 74),
+                              ("ENOENT", 53), ("EMFILE", 67), ("ESPIPE", 72), ("ENOTDIR", 76),
+                              ("ENOSYS", 75)]:
             with self.subTest(fault=fault):
                 self.assertEqual(
                     self.run_traced(["3"], ["-e", f"inject=write:error={fault}:when=3"]),
                     (b"".join(expected[:2]), report(number, 1332), 2))
+
+    def test_interrupted_wait_for_a_full_output(self):
+        # The output is full (EAGAIN), and the wait for it is interrupted.
+        self.assertEqual(
+            self.run_traced([], ["-e", "inject=write:error=EAGAIN:when=2",
+                                 "-e", "inject=poll:error=EINTR:when=1"]),
+            (listing(), b"", 0))
 
     def test_write_taken_in_part_hands_over_the_rest(self):
         # The system claims 5 bytes of the first statement without taking
