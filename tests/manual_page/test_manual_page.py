@@ -1,0 +1,179 @@
+"""Checks that the manual page says what the built korvelix does.
+
+Run as `python3 test_manual_page.py KORVELIX PAGE [unittest args]`.
+
+- Every shell session shown in the page (a literal display whose first line
+  begins with "$ ") is run with sh in an empty directory, and what it shows
+  must be what the terminal gets, standard output and standard error
+  together, the CRs of the line ends left out as a terminal does.
+- The lines of each command-line error must stand in the page as one
+  literal display.
+- The table of run-time error numbers must give, for every errno value that
+  Linux has, the number that the tool reports when the first write to
+  standard output fails with it (injected with strace): an errno that the
+  page names under N gives N, every other one 75.
+"""
+
+import errno
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+TARGET = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else ""
+PAGE = sys.argv[2] if len(sys.argv) > 2 else ""
+TIMEOUT = 20
+
+# The roff escapes that the page uses inside its literal displays.
+ESCAPES = {r"\(aq": "'", r"\-": "-", r"\e": "\\", r"\&": "", r"\~": " "}
+ESCAPE = re.compile(r"\\(\(..|.)")
+
+
+def unescape(line):
+    def one(match):
+        if match.group(0) not in ESCAPES:
+            raise ValueError(f"escape {match.group(0)} in a literal display: {line!r}")
+        return ESCAPES[match.group(0)]
+    return ESCAPE.sub(one, line)
+
+
+def read_page():
+    """The page's source lines, and its literal displays as
+    (section, [lines]) in the order they stand."""
+    with open(PAGE, encoding="utf-8") as page:
+        source = page.read().splitlines()
+    displays, section, display = [], None, None
+    for line in source:
+        if line.startswith(".Sh "):
+            section = line[4:]
+        elif line.startswith(".Bd -literal"):
+            display = []
+        elif line == ".Ed" and display is not None:
+            displays.append((section, display))
+            display = None
+        elif display is not None:
+            display.append(unescape(line))
+    return source, displays
+
+
+SOURCE, DISPLAYS = read_page() if PAGE else ([], [])
+
+
+def sessions():
+    """Each shown shell session: [(command, [lines it shows])]."""
+    for _, lines in DISPLAYS:
+        if not lines or not lines[0].startswith("$ "):
+            continue
+        session = []
+        for line in lines:
+            if line.startswith("$ "):
+                session.append((line[2:], []))
+            else:
+                session[-1][1].append(line)
+        yield session
+
+
+def run_in_shell(command, directory):
+    bin_dir = os.path.join(directory, ".bin")
+    os.makedirs(bin_dir, exist_ok=True)
+    link = os.path.join(bin_dir, "korvelix")
+    if not os.path.exists(link):
+        os.symlink(TARGET, link)
+    env = dict(os.environ, PATH=bin_dir + os.pathsep + os.environ.get("PATH", ""))
+    done = subprocess.run(["sh", "-c", command], cwd=directory, env=env,
+                          stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                          stderr=subprocess.STDOUT, timeout=TIMEOUT)
+    return done.stdout
+
+
+class ShownSessions(unittest.TestCase):
+    def test_there_are_sessions_to_check(self):
+        # A page whose displays lost their "$ " would pass everything below.
+        self.assertGreaterEqual(sum(1 for _ in sessions()), 5)
+
+    def test_each_session_shows_what_the_terminal_gets(self):
+        for session in sessions():
+            with tempfile.TemporaryDirectory() as directory:
+                for command, shown in session:
+                    with self.subTest(command=command):
+                        got = run_in_shell(command, directory).replace(b"\r", b"")
+                        self.assertEqual(got.decode("utf-8").removesuffix("\n"),
+                                         "\n".join(shown))
+
+
+class CommandLineErrors(unittest.TestCase):
+    def test_each_error_stands_in_the_page(self):
+        shown = [lines for section, lines in DISPLAYS if section == "DIAGNOSTICS"]
+        for args in (["a", "b", "c"], ["5", "6"], ["a", "b"]):
+            with self.subTest(args=args):
+                done = subprocess.run([TARGET, *args], stdin=subprocess.DEVNULL,
+                                      capture_output=True, timeout=TIMEOUT)
+                self.assertEqual(done.returncode, 1)
+                text = done.stdout.decode("ascii")
+                self.assertTrue(text.endswith("\r\n"), text)
+                self.assertIn(text.removesuffix("\r\n").split("\r\n"), shown)
+
+
+def documented_error_numbers():
+    """From the page's list of error numbers: {errno value: error number},
+    the number of every other errno, and whether a write that takes no bytes
+    is listed under 61."""
+    start = SOURCE.index("The error number")
+    table, number, other, zero_write = {}, None, None, False
+    for line in SOURCE[start:]:
+        if line == ".El":
+            break
+        if line.startswith(".It "):
+            number = int(line[4:])
+        elif line.startswith(".Er ") and number is not None:
+            table[getattr(errno, line.split()[1])] = number
+        elif line.startswith("and every other"):
+            other = number
+        elif "a write that takes no bytes" in line:
+            zero_write = number == 61
+    return table, other, zero_write
+
+
+def reported(inject):
+    """The run-time error report when the first write fails as `inject` says."""
+    # LeakSanitizer stops the process with ptrace at its end, which it
+    # cannot do under strace: a sanitizer build runs here without it.
+    env = dict(os.environ)
+    env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "detect_leaks=0"]))
+    done = subprocess.run(["strace", "-qq", "-o", "/dev/null", "-e", "trace=write",
+                           "-e", f"inject=write:{inject}:when=1", TARGET], env=env,
+                          stdin=subprocess.DEVNULL, capture_output=True, timeout=TIMEOUT)
+    return done.stderr, done.returncode
+
+
+@unittest.skipUnless(shutil.which("strace"), "needs strace to inject write errors")
+class RuntimeErrorNumbers(unittest.TestCase):
+    def test_every_errno_gives_the_number_the_page_lists(self):
+        table, other, _ = documented_error_numbers()
+        self.assertGreaterEqual(len(table), 20)
+        self.assertEqual(other, 75)
+        # An interrupted write is retried and a full non-blocking output is
+        # waited for: neither is an error.
+        retried = {errno.EINTR, errno.EAGAIN}
+        wrong = []
+        for value, name in sorted(errno.errorcode.items()):
+            if value in retried:
+                continue
+            expected = table.get(value, other)
+            report, status = reported(f"error={value}")
+            want = f"\nError {expected} at pgm-ctr: 1252".encode()
+            if (report, status) != (want, 2):
+                wrong.append(f"{name}: page says {expected}, tool gives {report!r} ({status})")
+        self.assertEqual(wrong, [])
+
+    def test_a_write_taking_no_bytes_gives_61(self):
+        _, _, zero_write = documented_error_numbers()
+        self.assertTrue(zero_write, "the page no longer lists this under 61")
+        self.assertEqual(reported("retval=0"), (b"\nError 61 at pgm-ctr: 1252", 2))
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1] + sys.argv[3:])
