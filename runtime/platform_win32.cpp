@@ -1,0 +1,162 @@
+// The platform on Windows: WriteFile on the standard output and standard
+// error handles, a console control handler for break requests, and the
+// command text taken from the process's own command line.
+#include "runtime/platform_win32.h"
+#include "runtime/platform.h"
+
+#include <algorithm>
+
+#include <windows.h>
+
+std::wstring_view textAfterProgramName(std::wstring_view commandLine)
+{
+    if (commandLine.starts_with(L'"')) {
+        const std::size_t closingQuote = commandLine.find(L'"', 1);
+        return closingQuote == std::wstring_view::npos ? std::wstring_view{}
+                                                       : commandLine.substr(closingQuote + 1);
+    }
+    const std::size_t end = commandLine.find_first_of(L" \t");
+    return end == std::wstring_view::npos ? std::wstring_view{} : commandLine.substr(end);
+}
+
+std::string utf8FromWide(std::wstring_view text)
+{
+    // A command line holds at most 32,767 characters: its length, and that
+    // of its UTF-8 form, fit an int.
+    const int wideLength = static_cast<int>(text.size());
+    if (wideLength == 0)
+        return {};
+    const int length =
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), wideLength, nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), wideLength, utf8.data(), length, nullptr, nullptr);
+    return utf8;
+}
+
+// Windows hands a program its command line as one text; the C runtime's
+// argv is its own split of that text, quotes removed, and is not used.
+std::string platformCommandLine(int /*argc*/, char** /*argv*/)
+{
+    return utf8FromWide(textAfterProgramName(GetCommandLineW()));
+}
+
+namespace {
+
+// Ctrl-C and Ctrl-Break must not stop a list half-written; closing the
+// console, logging off and shutting down keep their default.
+BOOL WINAPI answerBreakRequest(DWORD event)
+{
+    return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT ? TRUE : FALSE;
+}
+
+bool isMissing(HANDLE handle)
+{
+    return handle == nullptr || handle == INVALID_HANDLE_VALUE;
+}
+
+// A pipe in the non-blocking mode takes nothing while it is full.
+bool isNonBlockingPipe(HANDLE handle)
+{
+    DWORD state = 0;
+    return GetFileType(handle) == FILE_TYPE_PIPE &&
+           GetNamedPipeHandleState(handle, &state, nullptr, nullptr, nullptr, nullptr, 0) !=
+               FALSE &&
+           (state & PIPE_NOWAIT) != 0;
+}
+
+}  // namespace
+
+void ignoreBreakRequests()
+{
+    SetConsoleCtrlHandler(answerBreakRequest, TRUE);
+}
+
+WriteResult writeStandardOutput(const char* bytes, std::size_t length)
+{
+    // WriteFile passes the bytes on as they are: no C runtime stream, and so
+    // no text mode, lies between the tool and its output.
+    const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    if (isMissing(output))
+        return {0, ERROR_INVALID_HANDLE};
+    const DWORD request = static_cast<DWORD>(std::min<std::size_t>(length, MAXDWORD));
+    DWORD accepted = 0;
+    while (WriteFile(output, bytes, request, &accepted, nullptr) != FALSE) {
+        // Windows has no call that waits until a pipe has room: a full
+        // non-blocking one is asked again after a moment.
+        if (accepted > 0 || request == 0 || !isNonBlockingPipe(output))
+            return {accepted, 0};
+        Sleep(1);
+    }
+    const DWORD error = GetLastError();
+    // A refusal that names no reason counts with the malformed requests.
+    return {0, error != ERROR_SUCCESS ? static_cast<long>(error) : ERROR_BAD_COMMAND};
+}
+
+unsigned errorNumberForSystemError(long systemError)
+{
+    switch (systemError) {
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+        return 7;
+    case ERROR_OUT_OF_PAPER:
+        return 27;
+    case ERROR_INVALID_HANDLE:
+    case ERROR_BAD_FORMAT:
+    case ERROR_INVALID_ACCESS:
+    case ERROR_INVALID_DATA:
+    case ERROR_BAD_COMMAND:
+    case ERROR_BAD_LENGTH:
+        return 51;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_NO_MORE_FILES:
+        return 53;
+    case ERROR_GEN_FAILURE:
+        return 57;
+    case ERROR_HANDLE_DISK_FULL:
+    case ERROR_DISK_FULL:
+        return 61;  // a full medium is reported, not lost
+    case ERROR_TOO_MANY_OPEN_FILES:
+        return 67;
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_UNIT:
+        return 68;
+    case ERROR_WRITE_PROTECT:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+        return 70;
+    case ERROR_NOT_READY:
+        return 71;
+    case ERROR_CRC:
+    case ERROR_SEEK:
+    case ERROR_NOT_DOS_DISK:
+    case ERROR_SECTOR_NOT_FOUND:
+    case ERROR_WRITE_FAULT:
+    case ERROR_READ_FAULT:
+        return 72;
+    case ERROR_NOT_SAME_DEVICE:
+        return 74;
+    case ERROR_PATH_NOT_FOUND:
+        return 76;
+    case ERROR_ARENA_TRASHED:
+    case ERROR_INVALID_BLOCK:
+    case ERROR_BAD_ENVIRONMENT:
+        return 241;  // memory control structures damaged
+    default:
+        return 75;  // access denied, a reader gone away, and every kind not listed
+    }
+}
+
+void writeScreen(const char* bytes, std::size_t length)
+{
+    const HANDLE screen = GetStdHandle(STD_ERROR_HANDLE);
+    if (isMissing(screen))
+        return;
+    while (length > 0) {
+        DWORD accepted = 0;
+        const DWORD request = static_cast<DWORD>(std::min<std::size_t>(length, MAXDWORD));
+        if (WriteFile(screen, bytes, request, &accepted, nullptr) == FALSE || accepted == 0)
+            return;
+        bytes += accepted;
+        length -= accepted;
+    }
+}

@@ -1,0 +1,16 @@
+// The parts of the Windows platform that need no process around them, so
+// that the unit tests can reach them: where the program's name ends on a
+// command line, and the command text's conversion to UTF-8.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// What follows the program's name on a Windows command line, by Windows' own
+// rule for that name: one that starts with a quote runs to the next quote,
+// any other to the first blank or tab. Whatever separates the name from the
+// rest is kept, and quotes after the name mean nothing.
+std::wstring_view textAfterProgramName(std::wstring_view commandLine);
+
+// The UTF-16 text as UTF-8; a lone surrogate becomes U+FFFD.
+std::string utf8FromWide(std::wstring_view text);

@@ -1,0 +1,289 @@
+// The Windows platform: where the program's name ends on a command line, the
+// command text's UTF-8, the error numbers of refused writes, and writes on
+// real pipes put in place of the standard handles.
+#include "runtime/platform.h"
+#include "runtime/platform_win32.h"
+
+#include <algorithm>
+#include <array>
+#include <set>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+namespace {
+
+using namespace std::string_view_literals;
+
+struct NameCase {
+    std::wstring_view commandLine;
+    std::wstring_view rest;
+};
+
+constexpr NameCase kNameCases[] = {
+    {L"\"C:\\Program Files\\korvelix.exe\" wan 5", L" wan 5"},
+    {L"korvelix.exe wan 5", L" wan 5"},
+    {L"korvelix.exe\twan", L"\twan"},        // a tab ends the name and is kept
+    {L"\"korvelix.exe\"wan", L"wan"},        // a quoted name needs no blank after it
+    {L"ko\"rv elix\" wan", L" elix\" wan"},  // a quote inside a name is plain
+    {L"\"C:\\korvelix wan 5", L""},          // an unclosed quote runs to the end
+    {L"korvelix.exe \"wan 5\"", L" \"wan 5\""},
+    {L"korvelix.exe  a\\\"b  ", L"  a\\\"b  "},
+    {L"korvelix.exe", L""},
+    {L" wan", L" wan"},  // a blank first: the name is empty
+    {L"", L""},
+};
+
+TEST(PlatformWin32, TextAfterProgramName)
+{
+    for (const NameCase& c : kNameCases)
+        EXPECT_EQ(textAfterProgramName(c.commandLine), c.rest)
+            << testing::PrintToString(std::wstring(c.commandLine));
+}
+
+// The name removed is the one Windows itself reads as the program's: its
+// CommandLineToArgvW gives it as the first argument, without the quotes
+// around it.
+TEST(PlatformWin32, RemovedNameIsTheOneWindowsReads)
+{
+    const HMODULE shell = LoadLibraryW(L"shell32.dll");
+    ASSERT_NE(shell, nullptr);
+    using Split = LPWSTR*(WINAPI*)(LPCWSTR, int*);
+    const auto split = reinterpret_cast<Split>(
+        reinterpret_cast<void*>(GetProcAddress(shell, "CommandLineToArgvW")));
+    ASSERT_NE(split, nullptr);
+    for (const NameCase& c : kNameCases) {
+        // To CommandLineToArgvW an empty line stands for the running program.
+        if (c.commandLine.empty())
+            continue;
+        std::wstring_view removed = c.commandLine.substr(
+            0, c.commandLine.size() - textAfterProgramName(c.commandLine).size());
+        if (removed.starts_with(L'"'))
+            removed = removed.substr(1, removed.find(L'"', 1) - 1);
+        int count = 0;
+        LPWSTR* arguments = split(std::wstring(c.commandLine).c_str(), &count);
+        ASSERT_NE(arguments, nullptr);
+        EXPECT_EQ(arguments[0], removed) << testing::PrintToString(std::wstring(c.commandLine));
+        LocalFree(arguments);
+    }
+    FreeLibrary(shell);
+}
+
+TEST(PlatformWin32, CommandTextIgnoresArgv)
+{
+    std::string name = "korvelix.exe";
+    std::string word = "argv-only";
+    std::array<char*, 3> argv{name.data(), word.data(), nullptr};
+    const std::string text = platformCommandLine(2, argv.data());
+    EXPECT_EQ(text, platformCommandLine(0, nullptr));
+    EXPECT_EQ(text.find("argv-only"), std::string::npos);
+    EXPECT_EQ(text.find("korvelix_unit_tests"), std::string::npos);  // the name is gone
+}
+
+TEST(PlatformWin32, Utf8FromWide)
+{
+    const struct {
+        std::wstring_view wide;
+        std::string_view utf8;
+    } cases[] = {
+        {L"", ""},
+        {L"wan 5", "wan 5"},
+        {L"\t\"\\", "\t\"\\"},
+        {L"w\u00e4n", "w\xc3\xa4n"},
+        {L"\u20ac", "\xe2\x82\xac"},
+        {L"\xd83d\xde00", "\xf0\x9f\x98\x80"},  // a pair is one character
+        {L"a\xd800", "a\xef\xbf\xbd"},          // a lone surrogate is U+FFFD
+        {L"\xdc00z", "\xef\xbf\xbdz"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(utf8FromWide(c.wide), c.utf8) << testing::PrintToString(std::wstring(c.wide));
+}
+
+TEST(PlatformWin32, RefusedWritesByReason)
+{
+    const struct {
+        long systemError;
+        unsigned errorNumber;
+    } cases[] = {
+        {ERROR_INVALID_HANDLE, 51},  // a closed standard output
+        {ERROR_DISK_FULL, 61},       // a full medium is reported
+        {ERROR_HANDLE_DISK_FULL, 61},
+        {ERROR_BROKEN_PIPE, 75},         // the reader went away
+        {ERROR_NO_DATA, 75},             // the pipe is being closed
+        {ERROR_PIPE_NOT_CONNECTED, 75},  // a closed pipe under Wine
+        {ERROR_NOT_READY, 71},           // a hung-up terminal under Wine
+        {ERROR_ACCESS_DENIED, 75},
+        {ERROR_NOT_ENOUGH_MEMORY, 7},
+        {ERROR_OUT_OF_PAPER, 27},
+        {ERROR_GEN_FAILURE, 57},
+        {ERROR_WRITE_PROTECT, 70},
+        {ERROR_ARENA_TRASHED, 241},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(errorNumberForSystemError(c.systemError), c.errorNumber)
+            << "code " << c.systemError;
+}
+
+TEST(PlatformWin32, CodesPastTheDosRangeAreAccessDeniedButAFullDisk)
+{
+    for (long code = 34; code <= 0xFFFF; ++code) {
+        ASSERT_EQ(errorNumberForSystemError(code),
+                  code == ERROR_HANDLE_DISK_FULL || code == ERROR_DISK_FULL ? 61u : 75u)
+            << "code " << code;
+    }
+    EXPECT_EQ(errorNumberForSystemError(0x7FFFFFFF), 75u);
+    EXPECT_EQ(errorNumberForSystemError(-1), 75u);
+}
+
+TEST(PlatformWin32, EveryCodeGivesAWriteErrorTheReportKnows)
+{
+    const std::set<unsigned> writeErrors{7,  27, 51, 53, 57, 61, 67, 68,
+                                         70, 71, 72, 74, 75, 76, 241};
+    for (long code = 0; code <= 33; ++code)
+        EXPECT_TRUE(writeErrors.contains(errorNumberForSystemError(code))) << "code " << code;
+}
+
+// A pipe put in place of a standard handle for one test, and the handle put
+// back afterwards.
+class StandardHandle {
+public:
+    explicit StandardHandle(DWORD which) : which_(which), saved_(GetStdHandle(which))
+    {
+        SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, FALSE};
+        CreatePipe(&reader_, &writer_, &inherit, 1 << 16);
+        SetStdHandle(which_, writer_);
+    }
+    ~StandardHandle()
+    {
+        SetStdHandle(which_, saved_);
+        for (const HANDLE end : {reader_, writer_})
+            if (end != nullptr)
+                CloseHandle(end);
+    }
+    StandardHandle(const StandardHandle&) = delete;
+    StandardHandle& operator=(const StandardHandle&) = delete;
+
+    // Everything written so far; the writing end is closed first.
+    std::string written()
+    {
+        CloseHandle(writer_);
+        writer_ = nullptr;
+        std::string bytes;
+        char chunk[4096];
+        DWORD length = 0;
+        while (ReadFile(reader_, chunk, sizeof chunk, &length, nullptr) != FALSE && length > 0)
+            bytes.append(chunk, length);
+        return bytes;
+    }
+
+    void closeReader()
+    {
+        CloseHandle(reader_);
+        reader_ = nullptr;
+    }
+
+    void replaceWith(HANDLE handle) const { SetStdHandle(which_, handle); }
+
+private:
+    DWORD which_;
+    HANDLE saved_;
+    HANDLE reader_ = nullptr;
+    HANDLE writer_ = nullptr;
+};
+
+// Line feeds, byte 26 and byte 0 pass untranslated.
+constexpr std::string_view kRawBytes = "a\nb\r\n\x1a\0z\r"sv;
+
+TEST(PlatformWin32, StandardOutputTakesRawBytes)
+{
+    StandardHandle output(STD_OUTPUT_HANDLE);
+    const WriteResult result = writeStandardOutput(kRawBytes.data(), kRawBytes.size());
+    EXPECT_EQ(result.accepted, kRawBytes.size());
+    EXPECT_EQ(result.systemError, 0);
+    EXPECT_EQ(output.written(), kRawBytes);
+}
+
+TEST(PlatformWin32, MissingStandardOutputIsAnInvalidHandle)
+{
+    StandardHandle output(STD_OUTPUT_HANDLE);
+    for (const HANDLE missing : {HANDLE{nullptr}, INVALID_HANDLE_VALUE}) {
+        output.replaceWith(missing);
+        const WriteResult result = writeStandardOutput("x", 1);
+        EXPECT_EQ(result.systemError, ERROR_INVALID_HANDLE);
+        EXPECT_EQ(errorNumberForSystemError(result.systemError), 51u);
+    }
+}
+
+TEST(PlatformWin32, PipeWithoutReaderRefusesTheWrite)
+{
+    StandardHandle output(STD_OUTPUT_HANDLE);
+    output.closeReader();
+    const WriteResult result = writeStandardOutput("x\r\n", 3);
+    EXPECT_NE(result.systemError, 0);
+    EXPECT_EQ(errorNumberForSystemError(result.systemError), 75u);
+}
+
+TEST(PlatformWin32, FullNonBlockingPipeIsWaitedOut)
+{
+    const wchar_t* name = L"\\\\.\\pipe\\korvelix-unit-test-non-blocking";
+    const HANDLE reader = CreateNamedPipeW(name, PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1,
+                                           4096, 4096, 0, nullptr);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+    const HANDLE writer =
+        CreateFileW(name, GENERIC_WRITE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, 0, nullptr,
+                    OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+    DWORD mode = PIPE_READMODE_BYTE | PIPE_NOWAIT;
+    ASSERT_NE(SetNamedPipeHandleState(writer, &mode, nullptr, nullptr), FALSE);
+
+    // Filled a byte at a time, until it takes nothing more.
+    std::size_t filled = 0;
+    for (DWORD accepted = 1; accepted > 0; filled += accepted)
+        ASSERT_NE(WriteFile(writer, "f", 1, &accepted, nullptr), FALSE);
+
+    const std::string line = "FILTER LAN PERMIT OUT * * *:1000\r\n";
+    std::string received;
+    std::thread slowReader([&] {
+        Sleep(100);
+        char chunk[4096];
+        DWORD length = 0;
+        // To the end: the writing end is closed once the write returned.
+        while (ReadFile(reader, chunk, sizeof chunk, &length, nullptr) != FALSE)
+            received.append(chunk, length);
+    });
+    const HANDLE saved = GetStdHandle(STD_OUTPUT_HANDLE);
+    SetStdHandle(STD_OUTPUT_HANDLE, writer);
+    const WriteResult result = writeStandardOutput(line.data(), line.size());
+    SetStdHandle(STD_OUTPUT_HANDLE, saved);
+    CloseHandle(writer);
+    slowReader.join();
+    CloseHandle(reader);
+
+    EXPECT_EQ(result.systemError, 0);
+    EXPECT_EQ(result.accepted, line.size());
+    // The filling bytes, then the line, whole and once.
+    EXPECT_EQ(received.find_first_not_of('f'), filled);
+    EXPECT_EQ(received.substr(std::min(filled, received.size())), line);
+}
+
+TEST(PlatformWin32, ScreenIsStandardErrorRaw)
+{
+    StandardHandle screen(STD_ERROR_HANDLE);
+    writeScreen(kRawBytes.data(), kRawBytes.size());
+    EXPECT_EQ(screen.written(), kRawBytes);
+}
+
+TEST(PlatformWin32, ScreenWithoutHandleIsIgnored)
+{
+    StandardHandle screen(STD_ERROR_HANDLE);
+    screen.replaceWith(nullptr);
+    writeScreen("x", 1);
+    screen.replaceWith(INVALID_HANDLE_VALUE);
+    writeScreen("y", 1);
+    EXPECT_EQ(screen.written(), "");  // the handle is asked for at each write
+}
+
+}  // namespace
