@@ -36,9 +36,10 @@ def run(args, **popen):
     return done.stdout, done.stderr, done.returncode
 
 
-def only_on(platform):
+def only_on(platform, reason=None):
     """Skips a test (or a whole TestCase) on every other platform."""
-    return unittest.skipUnless(PLATFORM == platform, f"only on {platform}")
+    return unittest.skipUnless(PLATFORM == platform,
+                               f"only on {platform}" + (f": {reason}" if reason else ""))
 
 
 # The bytes the tool must write, built here independently of its code.
@@ -93,7 +94,26 @@ NO_NUMBER = lines(b"Error: Syntax error, two parameters given, but none are numb
                   b"Use '?' for help.")
 
 
+def start_wine():
+    """Starts Wine's server and its own background programs once, apart from
+    the tests' pipes.
+
+    Started by a test's run instead, they inherit its standard output and
+    error and hold them open until the server quits, seconds after the tool
+    has ended; every read to the end of output would wait for that."""
+    quiet = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    server = os.path.join(os.path.dirname(RUNNER[0]), "wineserver")
+    if os.access(server, os.X_OK):
+        # Kept a minute after the last program; fails harmlessly if one runs.
+        subprocess.run([server, "-p60"], **quiet)
+    subprocess.run(RUNNER + ["wineboot"], timeout=TIMEOUT, **quiet)
+
+
 def main():
     if not TARGET or not os.path.exists(TARGET):
         sys.exit(f"usage: {sys.argv[0]} KORVELIX_EXECUTABLE [unittest options]")
+    if WINDOWS:
+        # Wine's own diagnostics would land in the tool's standard error.
+        os.environ.setdefault("WINEDEBUG", "-all")
+        start_wine()
     unittest.main(argv=[sys.argv[0]] + sys.argv[2:], verbosity=2)

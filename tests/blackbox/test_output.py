@@ -9,7 +9,8 @@ LIST, HELP, ERROR = 0, 0, 1
 RUNTIME_ERROR = 2
 
 # (arguments, standard output, standard error, exit status, only on platform)
-# Arguments with blanks in them reach Windows quoted, so they are Linux-only.
+# Arguments that hold a blank or a tab, or are empty, reach Windows quoted;
+# bytes that are not UTF-8 reach it as U+FFFD. Such cases are Linux-only.
 CASES = [
     # The default and the example run.
     ([], listing(), b"", LIST, None),
@@ -69,7 +70,7 @@ CASES = [
     (["5", "6", "?"], HELP_SCREEN, b"", HELP, None),
     (["40000", "?"], HELP_SCREEN, b"", HELP, None),
     # Control bytes in a name are written as they are, in every line.
-    (["a\x07\x08\x1a\nb", "2"], listing(b"A\x07\x08\x1a\nB", 2), b"", LIST, "linux"),
+    (["a\x07\x08\x1a\nb", "2"], listing(b"A\x07\x08\x1a\nB", 2), b"", LIST, None),
     # Upper-casing: UTF-8 letters in UTF-8, code page 437 bytes otherwise.
     (["wän", "1"], listing("WÄN".encode(), 1), b"", LIST, None),
     (["ñöüéåçæ", "1"], listing("ÑÖÜÉÅÇæ".encode(), 1), b"", LIST, None),
