@@ -66,6 +66,7 @@ class UnwritableReports(unittest.TestCase):
                                       timeout=TIMEOUT, preexec_fn=lambda: os.close(2))
                 self.assertEqual((done.stdout, done.returncode), (stdout, 2))
 
+    @only_on("linux", "Wine's server socket takes the closed descriptor 2")
     def test_output_and_screen_both_closed(self):
         def close_both():
             os.close(1)

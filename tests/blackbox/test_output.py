@@ -71,6 +71,10 @@ CASES = [
     (["40000", "?"], HELP_SCREEN, b"", HELP, None),
     # Control bytes in a name are written as they are, in every line.
     (["a\x07\x08\x1a\nb", "2"], listing(b"A\x07\x08\x1a\nB", 2), b"", LIST, None),
+    # A command text beyond 32,750 bytes is run-time error 15 before anything
+    # is written; multi-byte letters reach it within Windows' 32,767
+    # characters too.
+    (["€" * 11000], b"", report(15, 100), RUNTIME_ERROR, None),
     # Upper-casing: UTF-8 letters in UTF-8, code page 437 bytes otherwise.
     (["wän", "1"], listing("WÄN".encode(), 1), b"", LIST, None),
     (["ñöüéåçæ", "1"], listing("ÑÖÜÉÅÇæ".encode(), 1), b"", LIST, None),
