@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "fuzz/number_oracle.h"
+#include "runtime/program_end.h"
 
 namespace fuzz {
 
@@ -120,8 +121,7 @@ inline std::vector<std::string_view> words(std::string_view text)
 struct Outcome {
     enum class Kind { runtimeError, help, tooManyParameters, twoNumbers, noNumber, list };
     Kind kind = Kind::list;
-    unsigned errorNumber = 0;
-    unsigned place = 0;
+    RuntimeError error{0, 0};
     std::string commandText;  // as formed, when it could be
     std::string interfaceName;
     int filterCount = 0;
@@ -137,82 +137,92 @@ inline std::string shown(const Outcome& outcome)
         "run-time error", "help", "too many parameters", "two numbers", "no number", "list"};
     std::string text(kKinds[static_cast<std::size_t>(outcome.kind)]);
     if (outcome.kind == Outcome::Kind::runtimeError)
-        text += " " + std::to_string(outcome.errorNumber) + " at " + std::to_string(outcome.place);
+        text += " " + std::to_string(outcome.error.errorNumber) + " at " +
+                std::to_string(outcome.error.place);
     if (outcome.kind == Outcome::Kind::list)
         text += " of " + std::to_string(outcome.filterCount) + " for " +
                 std::to_string(outcome.interfaceName.size()) + "-byte name";
     return text + ", command text of " + std::to_string(outcome.commandText.size()) + " bytes";
 }
 
-inline Outcome runtimeError(unsigned errorNumber, unsigned place, std::string commandText = {})
+inline Outcome ended(Outcome::Kind kind, std::string commandText)
 {
     Outcome outcome;
-    outcome.kind = Outcome::Kind::runtimeError;
-    outcome.errorNumber = errorNumber;
-    outcome.place = place;
+    outcome.kind = kind;
     outcome.commandText = std::move(commandText);
     return outcome;
+}
+
+inline Outcome endedBy(RuntimeError error, std::string commandText = {})
+{
+    Outcome outcome = ended(Outcome::Kind::runtimeError, std::move(commandText));
+    outcome.error = error;
+    return outcome;
+}
+
+// The joined arguments without the blanks around them, upper-cased.
+inline std::string modelCommandText(std::string_view line)
+{
+    const std::vector<std::string_view> lineWords = words(line);
+    if (lineWords.empty())
+        return {};
+    const char* const begin = lineWords.front().data();
+    const char* const end = lineWords.back().data() + lineWords.back().size();
+    return modelUpperCase(std::string_view(begin, static_cast<std::size_t>(end - begin)));
+}
+
+// The list for a name and a count read from the command text.
+inline Outcome listFor(std::string_view name, std::int16_t count, const std::string& commandText)
+{
+    Outcome outcome = ended(Outcome::Kind::list, commandText);
+    outcome.interfaceName = name;
+    outcome.filterCount = std::min<int>(count, 1000);
+    outcome.comment = "; Creating " + std::to_string(outcome.filterCount) +
+                      " filters for interface " + outcome.interfaceName;
+    if (outcome.comment.size() > kTextLimit)
+        return endedBy({15, 1252}, commandText);
+    return outcome;
+}
+
+// What a command text free of "?" asks for, word by word. The words are
+// slices of commandText, which is copied into the outcome, never moved.
+inline Outcome modelInterpretation(const std::string& commandText)
+{
+    const auto isNumber = [](std::string_view word) { return word[0] >= '0' && word[0] <= '9'; };
+    const std::vector<std::string_view> textWords = words(commandText);
+    if (textWords.empty())
+        return listFor("LAN", 1000, commandText);
+    if (textWords.size() > 2)
+        return ended(Outcome::Kind::tooManyParameters, commandText);
+    if (textWords.size() == 1 && !isNumber(textWords[0]))
+        return listFor(textWords[0], 1000, commandText);
+
+    // One word that is a number, or two of which one at least is.
+    const bool firstIsNumber = isNumber(textWords[0]);
+    const bool secondIsNumber = textWords.size() == 2 && isNumber(textWords[1]);
+    if (!firstIsNumber && !secondIsNumber)
+        return ended(Outcome::Kind::noNumber, commandText);
+    const std::optional<std::int16_t> count = readNumber(textWords[firstIsNumber ? 0 : 1]);
+    if (!count) {
+        const unsigned place = textWords.size() == 1 ? 1170 : firstIsNumber ? 889 : 1047;
+        return endedBy({6, place}, commandText);
+    }
+    if (firstIsNumber && secondIsNumber)
+        return ended(Outcome::Kind::twoNumbers, commandText);
+    if (textWords.size() == 1)
+        return listFor("LAN", *count, commandText);
+    return listFor(textWords[firstIsNumber ? 1 : 0], *count, commandText);
 }
 
 // What the tool must do with the command text `line` (the arguments joined).
 inline Outcome modelOutcome(std::string_view line)
 {
     if (line.size() > kTextLimit)
-        return runtimeError(15, 100);
-    const std::vector<std::string_view> lineWords = words(line);
-    std::string commandText;
-    if (!lineWords.empty()) {
-        const char* const begin = lineWords.front().data();
-        const char* const end = lineWords.back().data() + lineWords.back().size();
-        commandText =
-            modelUpperCase(std::string_view(begin, static_cast<std::size_t>(end - begin)));
-    }
-
-    Outcome outcome;
-    outcome.commandText = commandText;
-    if (commandText.find('?') != std::string::npos) {
-        outcome.kind = Outcome::Kind::help;
-        return outcome;
-    }
-    const auto isNumber = [](std::string_view word) { return word[0] >= '0' && word[0] <= '9'; };
-    const std::vector<std::string_view> textWords = words(commandText);
-    std::string_view name = "LAN";
-    std::optional<std::int16_t> count = 1000;
-    if (textWords.size() > 2) {
-        outcome.kind = Outcome::Kind::tooManyParameters;
-        return outcome;
-    }
-    if (textWords.size() == 1) {
-        if (isNumber(textWords[0])) {
-            count = readNumber(textWords[0]);
-            if (!count)
-                return runtimeError(6, 1170, commandText);
-        } else {
-            name = textWords[0];
-        }
-    } else if (textWords.size() == 2) {
-        const bool firstIsNumber = isNumber(textWords[0]);
-        const bool secondIsNumber = isNumber(textWords[1]);
-        if (!firstIsNumber && !secondIsNumber) {
-            outcome.kind = Outcome::Kind::noNumber;
-            return outcome;
-        }
-        count = readNumber(textWords[firstIsNumber ? 0 : 1]);
-        if (!count)
-            return runtimeError(6, firstIsNumber ? 889 : 1047, commandText);
-        if (firstIsNumber && secondIsNumber) {
-            outcome.kind = Outcome::Kind::twoNumbers;
-            return outcome;
-        }
-        name = textWords[firstIsNumber ? 1 : 0];
-    }
-    outcome.interfaceName = name;
-    outcome.filterCount = std::min<int>(*count, 1000);
-    outcome.comment = "; Creating " + std::to_string(outcome.filterCount) +
-                      " filters for interface " + outcome.interfaceName;
-    if (outcome.comment.size() > kTextLimit)
-        return runtimeError(15, 1252, commandText);
-    return outcome;
+        return endedBy({15, 100});
+    std::string commandText = modelCommandText(line);
+    if (commandText.find('?') != std::string::npos)
+        return ended(Outcome::Kind::help, std::move(commandText));
+    return modelInterpretation(commandText);
 }
 
 }  // namespace fuzz

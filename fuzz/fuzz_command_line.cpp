@@ -3,8 +3,10 @@
 // text, the help check, interpretation and the comment line) must end as the
 // harness's model says, keep the rules that hold for every command line, and
 // end the same way every time.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -36,51 +38,50 @@ std::vector<std::string> splitAtZeroBytes(std::string_view input)
     }
 }
 
+Outcome::Kind kindOf(CommandLineError error)
+{
+    switch (error) {
+    case CommandLineError::tooManyParameters:
+        return Outcome::Kind::tooManyParameters;
+    case CommandLineError::twoNumbers:
+        return Outcome::Kind::twoNumbers;
+    case CommandLineError::noNumber:
+        break;
+    }
+    return Outcome::Kind::noNumber;
+}
+
 // The tool's stages up to the first line of output, as main runs them.
 Outcome toolOutcome(std::vector<std::string> arguments, std::string& commandLine)
 {
     static char programName[] = "korvelix";
     std::vector<char*> argv{programName};
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
+    std::transform(arguments.begin(), arguments.end(), std::back_inserter(argv),
+                   [](std::string& argument) { return argument.data(); });
     argv.push_back(nullptr);
     commandLine = platformCommandLine(static_cast<int>(arguments.size() + 1), argv.data());
 
     const auto formed = formCommandText(commandLine);
     if (const auto* error = std::get_if<RuntimeError>(&formed))
-        return fuzz::runtimeError(error->errorNumber, error->place);
-    const std::string& commandText = std::get<std::string>(formed);
+        return fuzz::endedBy(*error);
+    const std::string& commandText = *std::get_if<std::string>(&formed);
+    if (helpRequested(commandText))
+        return fuzz::ended(Outcome::Kind::help, commandText);
 
-    Outcome outcome;
-    outcome.commandText = commandText;
-    if (helpRequested(commandText)) {
-        outcome.kind = Outcome::Kind::help;
-        return outcome;
-    }
     const auto interpreted = interpretCommandText(commandText);
     if (const auto* error = std::get_if<RuntimeError>(&interpreted))
-        return fuzz::runtimeError(error->errorNumber, error->place, commandText);
-    if (const auto* error = std::get_if<CommandLineError>(&interpreted)) {
-        switch (*error) {
-        case CommandLineError::tooManyParameters:
-            outcome.kind = Outcome::Kind::tooManyParameters;
-            break;
-        case CommandLineError::twoNumbers:
-            outcome.kind = Outcome::Kind::twoNumbers;
-            break;
-        case CommandLineError::noNumber:
-            outcome.kind = Outcome::Kind::noNumber;
-            break;
-        }
-        return outcome;
-    }
-    const FilterSettings& settings = std::get<FilterSettings>(interpreted);
+        return fuzz::endedBy(*error, commandText);
+    if (const auto* error = std::get_if<CommandLineError>(&interpreted))
+        return fuzz::ended(kindOf(*error), commandText);
+    const FilterSettings& settings = *std::get_if<FilterSettings>(&interpreted);
     const auto comment = commentLine(settings.interfaceName, settings.filterCount);
     if (const auto* error = std::get_if<RuntimeError>(&comment))
-        return fuzz::runtimeError(error->errorNumber, error->place, commandText);
+        return fuzz::endedBy(*error, commandText);
+
+    Outcome outcome = fuzz::ended(Outcome::Kind::list, commandText);
     outcome.interfaceName = settings.interfaceName;
     outcome.filterCount = settings.filterCount;
-    outcome.comment = std::get<std::string>(comment);
+    outcome.comment = *std::get_if<std::string>(&comment);
     return outcome;
 }
 
@@ -95,10 +96,10 @@ void checkRules(const Outcome& outcome, std::string_view input)
                   "a \"?\" and the help screen go together", input);
     switch (outcome.kind) {
     case Outcome::Kind::runtimeError: {
-        const unsigned place = outcome.place;
+        const unsigned place = outcome.error.place;
         const bool overflow =
-            outcome.errorNumber == 6 && (place == 889 || place == 1047 || place == 1170);
-        const bool tooLong = outcome.errorNumber == 15 && (place == 100 || place == 1252);
+            outcome.error.errorNumber == 6 && (place == 889 || place == 1047 || place == 1170);
+        const bool tooLong = outcome.error.errorNumber == 15 && (place == 100 || place == 1252);
         fuzz::require(overflow || tooLong, "unexpected run-time error", input);
         break;
     }

@@ -20,9 +20,10 @@ inline std::string describe(std::string_view bytes)
         if (byte >= 0x20 && byte < 0x7F && byte != '"' && byte != '\\') {
             text += static_cast<char>(byte);
         } else {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-            text += escaped;
+            constexpr std::string_view kHex = "0123456789ABCDEF";
+            text += "\\x";
+            text += kHex[byte >> 4];
+            text += kHex[byte & 0xFu];
         }
     }
     text += bytes.size() > kShown ? "\"..." : "\"";
@@ -34,8 +35,10 @@ inline void require(bool holds, std::string_view what, std::string_view input)
 {
     if (holds)
         return;
-    std::fprintf(stderr, "\nfuzz check failed: %.*s\ninput: %s\n", static_cast<int>(what.size()),
-                 what.data(), describe(input).c_str());
+    // Nothing is left to do if the account cannot be written: the abort
+    // still keeps the input.
+    (void)std::fprintf(stderr, "\nfuzz check failed: %.*s\ninput: %s\n",
+                       static_cast<int>(what.size()), what.data(), describe(input).c_str());
     std::abort();
 }
 
