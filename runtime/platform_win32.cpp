@@ -49,7 +49,7 @@ BOOL WINAPI answerBreakRequest(DWORD event)
     return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT ? TRUE : FALSE;
 }
 
-bool isMissing(HANDLE handle)
+bool isMissing(const void* handle)
 {
     return handle == nullptr || handle == INVALID_HANDLE_VALUE;
 }

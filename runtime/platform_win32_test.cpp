@@ -208,11 +208,13 @@ TEST(PlatformWin32, StandardOutputTakesRawBytes)
 
 TEST(PlatformWin32, MissingStandardOutputIsAnInvalidHandle)
 {
+    constexpr long kInvalidHandle = ERROR_INVALID_HANDLE;
+    const std::array<HANDLE, 2> kMissing{nullptr, INVALID_HANDLE_VALUE};
     StandardHandle output(STD_OUTPUT_HANDLE);
-    for (const HANDLE missing : {HANDLE{nullptr}, INVALID_HANDLE_VALUE}) {
+    for (const HANDLE missing : kMissing) {
         output.replaceWith(missing);
         const WriteResult result = writeStandardOutput("x", 1);
-        EXPECT_EQ(result.systemError, ERROR_INVALID_HANDLE);
+        EXPECT_EQ(result.systemError, kInvalidHandle);
         EXPECT_EQ(errorNumberForSystemError(result.systemError), 51u);
     }
 }
@@ -226,47 +228,70 @@ TEST(PlatformWin32, PipeWithoutReaderRefusesTheWrite)
     EXPECT_EQ(errorNumberForSystemError(result.systemError), 75u);
 }
 
-TEST(PlatformWin32, FullNonBlockingPipeIsWaitedOut)
+// A pipe whose writing end is in the non-blocking mode, filled until it
+// takes nothing more: its two ends and the number of bytes in it.
+struct FullPipe {
+    HANDLE reader;
+    HANDLE writer;
+    std::size_t filled;
+};
+
+FullPipe fullNonBlockingPipe()
 {
     const wchar_t* name = L"\\\\.\\pipe\\korvelix-unit-test-non-blocking";
-    const HANDLE reader = CreateNamedPipeW(name, PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1,
-                                           4096, 4096, 0, nullptr);
-    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
-    const HANDLE writer =
-        CreateFileW(name, GENERIC_WRITE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, 0, nullptr,
-                    OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+    FullPipe pipe{CreateNamedPipeW(name, PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096,
+                                   4096, 0, nullptr),
+                  INVALID_HANDLE_VALUE, 0};
+    if (pipe.reader == INVALID_HANDLE_VALUE)
+        return pipe;
+    pipe.writer = CreateFileW(name, GENERIC_WRITE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, 0,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
     DWORD mode = PIPE_READMODE_BYTE | PIPE_NOWAIT;
-    ASSERT_NE(SetNamedPipeHandleState(writer, &mode, nullptr, nullptr), FALSE);
-
+    if (pipe.writer == INVALID_HANDLE_VALUE ||
+        SetNamedPipeHandleState(pipe.writer, &mode, nullptr, nullptr) == FALSE)
+        return pipe;
     // Filled a byte at a time, until it takes nothing more.
-    std::size_t filled = 0;
-    for (DWORD accepted = 1; accepted > 0; filled += accepted)
-        ASSERT_NE(WriteFile(writer, "f", 1, &accepted, nullptr), FALSE);
+    DWORD accepted = 1;
+    while (accepted > 0 && WriteFile(pipe.writer, "f", 1, &accepted, nullptr) != FALSE)
+        pipe.filled += accepted;
+    return pipe;
+}
+
+// Everything that arrives at the reading end, read after a moment, until the
+// writing end is closed.
+std::string readSlowly(HANDLE reader)
+{
+    Sleep(100);
+    std::string received;
+    char chunk[4096];
+    DWORD length = 0;
+    while (ReadFile(reader, chunk, sizeof chunk, &length, nullptr) != FALSE)
+        received.append(chunk, length);
+    return received;
+}
+
+TEST(PlatformWin32, FullNonBlockingPipeIsWaitedOut)
+{
+    const FullPipe pipe = fullNonBlockingPipe();
+    ASSERT_NE(pipe.reader, INVALID_HANDLE_VALUE);
+    ASSERT_NE(pipe.writer, INVALID_HANDLE_VALUE);
+    ASSERT_GT(pipe.filled, 0u);
 
     const std::string line = "FILTER LAN PERMIT OUT * * *:1000\r\n";
     std::string received;
-    std::thread slowReader([&] {
-        Sleep(100);
-        char chunk[4096];
-        DWORD length = 0;
-        // To the end: the writing end is closed once the write returned.
-        while (ReadFile(reader, chunk, sizeof chunk, &length, nullptr) != FALSE)
-            received.append(chunk, length);
-    });
+    std::thread slowReader([&] { received = readSlowly(pipe.reader); });
     const HANDLE saved = GetStdHandle(STD_OUTPUT_HANDLE);
-    SetStdHandle(STD_OUTPUT_HANDLE, writer);
+    SetStdHandle(STD_OUTPUT_HANDLE, pipe.writer);
     const WriteResult result = writeStandardOutput(line.data(), line.size());
     SetStdHandle(STD_OUTPUT_HANDLE, saved);
-    CloseHandle(writer);
+    CloseHandle(pipe.writer);
     slowReader.join();
-    CloseHandle(reader);
+    CloseHandle(pipe.reader);
 
     EXPECT_EQ(result.systemError, 0);
     EXPECT_EQ(result.accepted, line.size());
     // The filling bytes, then the line, whole and once.
-    EXPECT_EQ(received.find_first_not_of('f'), filled);
-    EXPECT_EQ(received.substr(std::min(filled, received.size())), line);
+    EXPECT_EQ(received, std::string(pipe.filled, 'f') + line);
 }
 
 TEST(PlatformWin32, ScreenIsStandardErrorRaw)
