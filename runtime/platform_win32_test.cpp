@@ -49,7 +49,9 @@ TEST(PlatformWin32, TextAfterProgramName)
 // around it.
 TEST(PlatformWin32, RemovedNameIsTheOneWindowsReads)
 {
-    const HMODULE shell = LoadLibraryW(L"shell32.dll");
+    // shell32 stays loaded to the end of the test program: no early return
+    // of a failed assertion can leak it.
+    static const HMODULE shell = LoadLibraryW(L"shell32.dll");
     ASSERT_NE(shell, nullptr);
     using Split = LPWSTR*(WINAPI*)(LPCWSTR, int*);
     const auto split = reinterpret_cast<Split>(
@@ -63,13 +65,13 @@ TEST(PlatformWin32, RemovedNameIsTheOneWindowsReads)
             0, c.commandLine.size() - textAfterProgramName(c.commandLine).size());
         if (removed.starts_with(L'"'))
             removed = removed.substr(1, removed.find(L'"', 1) - 1);
+        const std::wstring commandLine(c.commandLine);
         int count = 0;
-        LPWSTR* arguments = split(std::wstring(c.commandLine).c_str(), &count);
+        LPWSTR* arguments = split(commandLine.c_str(), &count);
         ASSERT_NE(arguments, nullptr);
-        EXPECT_EQ(arguments[0], removed) << testing::PrintToString(std::wstring(c.commandLine));
+        EXPECT_EQ(arguments[0], removed) << testing::PrintToString(commandLine);
         LocalFree(arguments);
     }
-    FreeLibrary(shell);
 }
 
 TEST(PlatformWin32, CommandTextIgnoresArgv)
@@ -130,9 +132,8 @@ TEST(PlatformWin32, RefusedWritesByReason)
 TEST(PlatformWin32, CodesPastTheDosRangeAreAccessDeniedButAFullDisk)
 {
     for (long code = 34; code <= 0xFFFF; ++code) {
-        ASSERT_EQ(errorNumberForSystemError(code),
-                  code == ERROR_HANDLE_DISK_FULL || code == ERROR_DISK_FULL ? 61u : 75u)
-            << "code " << code;
+        const bool fullDisk = code == ERROR_HANDLE_DISK_FULL || code == ERROR_DISK_FULL;
+        ASSERT_EQ(errorNumberForSystemError(code), fullDisk ? 61u : 75u) << "code " << code;
     }
     EXPECT_EQ(errorNumberForSystemError(0x7FFFFFFF), 75u);
     EXPECT_EQ(errorNumberForSystemError(-1), 75u);
