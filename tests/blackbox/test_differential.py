@@ -170,7 +170,7 @@ class Differential(unittest.TestCase):
                  for position in range(len(POSITIONS) if len(word) <= 30000 else 1)]
         self.assertEqual(differences(cases)[:10], [])
 
-    @only_on("linux")
+    @only_on("linux", "Windows command lines end at 32,767 characters")
     def test_longest_words(self):
         # A word that fills the whole command text of 32,750 bytes.
         cases = [(b"0" * 32745 + b"32767", 0), (b"0" * 32745 + b"32768", 0),

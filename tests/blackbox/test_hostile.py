@@ -108,7 +108,7 @@ class HostileCommandLines(unittest.TestCase):
         # as the end of a number word. Only the blank separates words.
         for byte in [*range(1, 32), 127]:
             if byte == 9 and PLATFORM != "linux":
-                continue  # Windows splits arguments at tabs
+                continue  # Wine quotes an argument that holds a tab
             control = bytes([byte])
             with self.subTest(byte=byte):
                 self.assertEqual(run([b"n" + control + b"x", b"1"]),
@@ -116,7 +116,7 @@ class HostileCommandLines(unittest.TestCase):
                 self.assertEqual(run([control]), (listing(control), b"", LIST))
                 self.assertEqual(run([b"7" + control + b"9"]), (listing(b"LAN", 7), b"", LIST))
 
-    @only_on("linux")
+    @only_on("linux", "Wine turns bytes that are not UTF-8 into U+FFFD")
     def test_invalid_utf8(self):
         # Each name starts with a UTF-8 ä (C3 A4), which the byte table turns
         # into C3 A5 and UTF-8 upper-casing into C3 84.
@@ -137,7 +137,7 @@ class HostileCommandLines(unittest.TestCase):
         self.assertEqual(upper(name), name[:-1] + b"\x84")
         self.assertEqual(run([name, b"1"]), (listing(upper(name), 1), b"", LIST))
 
-    @only_on("linux")
+    @only_on("linux", "Windows command lines end at 32,767 characters")
     def test_argument_list_near_the_system_limit(self):
         # As many arguments as the kernel takes: the largest ones, and empty
         # ones (a terminator and a pointer each). Either way the command
