@@ -21,5 +21,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # the threads library inside, so it needs no DLL beyond the system's.
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 
-# Test discovery and CTest run the .exe files under Wine.
-set(CMAKE_CROSSCOMPILING_EMULATOR /usr/lib/wine/wine64)
+# Test discovery and CTest run the .exe files under Wine, through a script
+# that keeps Wine's start from failing by chance.
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine)

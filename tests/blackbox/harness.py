@@ -2,7 +2,7 @@
 
 Each black-box suite is run as `python3 test_x.py TARGET [unittest args]`.
 TARGET is the executable; a Windows build (.exe) runs under the command in
-KORVELIX_RUNNER, by default Wine. Cases that only make sense on one platform
+KORVELIX_RUNNER, by default Wine through the project's cmake/wine. Cases that only make sense on one platform
 say so with `only_on`.
 """
 
@@ -14,7 +14,8 @@ import unittest
 TARGET = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else ""
 WINDOWS = TARGET.lower().endswith(".exe")
 PLATFORM = "windows" if WINDOWS else "linux"
-RUNNER = os.environ.get("KORVELIX_RUNNER", "/usr/lib/wine/wine64" if WINDOWS else "").split()
+WINE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "cmake", "wine")
+RUNNER = os.environ.get("KORVELIX_RUNNER", WINE if WINDOWS else "").split()
 
 # Every run is bounded: a hang is a failure, not a stuck test suite.
 TIMEOUT = 60 if WINDOWS else 20
@@ -102,7 +103,7 @@ def start_wine():
     error and hold them open until the server quits, seconds after the tool
     has ended; every read to the end of output would wait for that."""
     quiet = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    server = os.path.join(os.path.dirname(RUNNER[0]), "wineserver")
+    server = "/usr/lib/wine/wineserver"
     if os.access(server, os.X_OK):
         # Kept a minute after the last program; fails harmlessly if one runs.
         subprocess.run([server, "-p60"], **quiet)
