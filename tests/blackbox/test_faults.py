@@ -185,8 +185,12 @@ class InjectedWrites(unittest.TestCase):
     """Faults injected at chosen writes of the tool with strace."""
 
     def run_traced(self, args, strace_options, trace="/dev/null"):
+        # LeakSanitizer stops the process with ptrace at its end, which it
+        # cannot do under strace: a sanitizer build runs here without it.
+        env = dict(os.environ)
+        env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "detect_leaks=0"]))
         done = subprocess.run([STRACE, "-qq", "-o", trace, *strace_options, *command(args)],
-                              stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                              env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                               stderr=subprocess.PIPE, timeout=TIMEOUT)
         return done.stdout, done.stderr, done.returncode
 
