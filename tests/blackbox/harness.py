@@ -2,8 +2,8 @@
 
 Each black-box suite is run as `python3 test_x.py TARGET [unittest args]`.
 TARGET is the executable; a Windows build (.exe) runs under the command in
-KORVELIX_RUNNER, by default Wine through the project's cmake/wine. Cases that only make sense on one platform
-say so with `only_on`.
+KORVELIX_RUNNER, by default Wine through the project's cmake/wine. Cases that
+only make sense on one platform say so with `only_on`.
 """
 
 import os
@@ -14,8 +14,12 @@ import unittest
 TARGET = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else ""
 WINDOWS = TARGET.lower().endswith(".exe")
 PLATFORM = "windows" if WINDOWS else "linux"
-WINE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "cmake", "wine")
-RUNNER = os.environ.get("KORVELIX_RUNNER", WINE if WINDOWS else "").split()
+WINE = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                     "..", "..", "cmake", "wine"))
+if "KORVELIX_RUNNER" in os.environ:
+    RUNNER = os.environ["KORVELIX_RUNNER"].split()
+else:
+    RUNNER = [WINE] if WINDOWS else []
 
 # Every run is bounded: a hang is a failure, not a stuck test suite.
 TIMEOUT = 60 if WINDOWS else 20
