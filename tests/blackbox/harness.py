@@ -3,10 +3,17 @@
 Each black-box suite is run as `python3 test_x.py TARGET [unittest args]`.
 TARGET is the executable; a Windows build (.exe) runs under the command in
 KORVELIX_RUNNER, by default Wine through the project's cmake/wine. Cases that
-only make sense on one platform say so with `only_on`.
+only make sense on one platform say so with `only_on`, or in a table by the
+last column that `for_platform` reads.
+
+The manual-page check and the performance checks import this module too (by
+a path entry for this folder). The performance checks name the executable
+elsewhere than in the first argument: they use only `traced`, which takes a
+whole command.
 """
 
 import os
+import shutil
 import subprocess
 import sys
 import unittest
@@ -23,6 +30,8 @@ else:
 
 # Every run is bounded: a hang is a failure, not a stuck test suite.
 TIMEOUT = 60 if WINDOWS else 20
+
+STRACE = shutil.which("strace")
 
 
 def command(args):
@@ -41,10 +50,79 @@ def run(args, **popen):
     return done.stdout, done.stderr, done.returncode
 
 
+def traced(argv, strace_options, trace="/dev/null", **popen):
+    """Runs the whole command `argv` under strace, its log in `trace`, and
+    returns the CompletedProcess (stdout and stderr captured unless `popen`
+    redirects them).
+
+    LeakSanitizer stops the process with ptrace at its end, which it cannot
+    do under strace: a sanitizer build runs here without it."""
+    env = dict(popen.pop("env", os.environ))
+    env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "detect_leaks=0"]))
+    popen.setdefault("stdout", subprocess.PIPE)
+    popen.setdefault("stderr", subprocess.PIPE)
+    popen.setdefault("stdin", subprocess.DEVNULL)
+    popen.setdefault("timeout", TIMEOUT)
+    return subprocess.run([STRACE, "-qq", "-o", trace, *strace_options, *argv], env=env, **popen)
+
+
+def run_traced(args, strace_options, trace="/dev/null"):
+    """Runs the tool on `args` under strace; returns (stdout, stderr, status)."""
+    done = traced(command(args), strace_options, trace)
+    return done.stdout, done.stderr, done.returncode
+
+
 def only_on(platform, reason=None):
     """Skips a test (or a whole TestCase) on every other platform."""
     return unittest.skipUnless(PLATFORM == platform,
                                f"only on {platform}" + (f": {reason}" if reason else ""))
+
+
+# Tables of cases: one row a case, each checked as its own subtest.
+
+def for_platform(cases):
+    """The rows of a table whose last column, the only platform a row is
+    for (None: every one), lets them run here; that column left off."""
+    return [tuple(row[:-1]) for row in cases if row[-1] in (None, PLATFORM)]
+
+
+def label(value):
+    """A row's value as a subtest shows it: long texts by their start and
+    length, long lists by their first items and count."""
+    if isinstance(value, (bytes, str)) and len(value) > 40:
+        return f"{value[:20]!r}...({len(value)})"
+    if isinstance(value, (list, tuple)):
+        shown = ", ".join(label(item) for item in value[:4])
+        return f"[{shown}{', ...' if len(value) > 4 else ''}]({len(value)})"
+    return repr(value)
+
+
+def check_table(test, rows, check=None):
+    """Checks each row of a table in a subtest named by its first column.
+
+    `check(*row)` checks a row; without it a row is (arguments, stdout,
+    stderr, status) and the tool's run on the arguments must give the rest."""
+    def check_run(args, *expected):
+        test.assertEqual(run(args), tuple(expected))
+
+    for row in rows:
+        with test.subTest(label(row[0])):
+            (check or check_run)(*row)
+
+
+# Command lines as large as Linux takes.
+
+# Linux's MAX_ARG_STRLEN is 131,072 bytes with the terminating zero.
+LARGEST_ARGUMENT = 131071
+
+
+def arguments_near_the_limit(length):
+    """As many arguments of `length` bytes as the kernel takes (each costs a
+    terminator and a pointer beside its bytes)."""
+    room = min(os.sysconf("SC_ARG_MAX"), 6 << 20)
+    room -= sum(len(k) + len(v) + 2 + 8 for k, v in os.environb.items())
+    room -= 64 << 10  # the program's path and what the kernel keeps for itself
+    return [b"A" * length] * (room // (length + 1 + 8))
 
 
 # The bytes the tool must write, built here independently of its code.
@@ -106,6 +184,8 @@ def start_wine():
     Started by a test's run instead, they inherit its standard output and
     error and hold them open until the server quits, seconds after the tool
     has ended; every read to the end of output would wait for that."""
+    # Wine's own diagnostics would land in the tool's standard error.
+    os.environ.setdefault("WINEDEBUG", "-all")
     quiet = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     server = "/usr/lib/wine/wineserver"
     if os.access(server, os.X_OK):
@@ -114,11 +194,12 @@ def start_wine():
     subprocess.run(RUNNER + ["wineboot"], timeout=TIMEOUT, **quiet)
 
 
-def main():
-    if not TARGET or not os.path.exists(TARGET):
-        sys.exit(f"usage: {sys.argv[0]} KORVELIX_EXECUTABLE [unittest options]")
+def main(operands=1):
+    """Runs the suite's tests. The first `operands` arguments are the
+    suite's own (the executable first); the rest go to unittest."""
+    if not TARGET or not os.path.exists(TARGET) or len(sys.argv) <= operands:
+        usage = " ".join(["KORVELIX_EXECUTABLE"] + ["OPERAND"] * (operands - 1))
+        sys.exit(f"usage: {sys.argv[0]} {usage} [unittest options]")
     if WINDOWS:
-        # Wine's own diagnostics would land in the tool's standard error.
-        os.environ.setdefault("WINEDEBUG", "-all")
         start_wine()
-    unittest.main(argv=[sys.argv[0]] + sys.argv[2:], verbosity=2)
+    unittest.main(argv=[sys.argv[0]] + sys.argv[1 + operands:], verbosity=2)

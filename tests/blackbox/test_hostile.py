@@ -3,17 +3,14 @@ near the system's limit, empty arguments, control bytes, invalid UTF-8, a
 lone byte 255, words of only blanks. Each has one defined outcome, and
 standard output gets nothing the rules don't ask for."""
 
-import os
 import unittest
 
-from harness import (HELP_SCREEN, NO_NUMBER, TOO_MANY, TWO_NUMBERS, PLATFORM, lines, listing,
-                     main, only_on, report, run)
+from harness import (HELP_SCREEN, LARGEST_ARGUMENT, NO_NUMBER, TOO_MANY, TWO_NUMBERS,
+                     arguments_near_the_limit, check_table, for_platform, lines, listing, main,
+                     only_on, report, run)
 
 LIST, HELP, ERROR, RUNTIME_ERROR = 0, 0, 1, 2
 TOO_LONG = (b"", report(15, 100), RUNTIME_ERROR)  # command text over 32,750 bytes
-
-# Linux's MAX_ARG_STRLEN is 131,072 bytes with the terminating zero.
-LARGEST_ARGUMENT = 131071
 
 # Upper-casing, built from Python's own UTF-8 decoder (which rejects
 # overlong forms, surrogates and code points above U+10FFFF) and the code
@@ -95,37 +92,32 @@ NOT_UTF8 = [
 
 class HostileCommandLines(unittest.TestCase):
     def test_cases(self):
-        for args, stdout, stderr, status, platform in CASES:
-            if platform not in (None, PLATFORM):
-                continue
-            label = [a[:20] + b"...%d bytes" % len(a) if len(a) > 40 else a
-                     for a in (x if isinstance(x, bytes) else x.encode() for x in args[:4])]
-            with self.subTest(args=label, count=len(args)):
-                self.assertEqual(run(args), (stdout, stderr, status))
+        check_table(self, for_platform(CASES))
 
     def test_every_control_byte(self):
         # 1 to 31 and 127 are ordinary bytes: in a name, as a whole name, and
         # as the end of a number word. Only the blank separates words.
-        for byte in [*range(1, 32), 127]:
-            if byte == 9 and PLATFORM != "linux":
-                continue  # Wine quotes an argument that holds a tab
+        def check(byte):
             control = bytes([byte])
-            with self.subTest(byte=byte):
-                self.assertEqual(run([b"n" + control + b"x", b"1"]),
-                                 (listing(b"N" + control + b"X", 1), b"", LIST))
-                self.assertEqual(run([control]), (listing(control), b"", LIST))
-                self.assertEqual(run([b"7" + control + b"9"]), (listing(b"LAN", 7), b"", LIST))
+            self.assertEqual(run([b"n" + control + b"x", b"1"]),
+                             (listing(b"N" + control + b"X", 1), b"", LIST))
+            self.assertEqual(run([control]), (listing(control), b"", LIST))
+            self.assertEqual(run([b"7" + control + b"9"]), (listing(b"LAN", 7), b"", LIST))
+
+        # Wine quotes an argument that holds a tab.
+        check_table(self, for_platform([(byte, "linux" if byte == 9 else None)
+                                        for byte in [*range(1, 32), 127]]), check)
 
     @only_on("linux", "Wine turns bytes that are not UTF-8 into U+FFFD")
     def test_invalid_utf8(self):
         # Each name starts with a UTF-8 ä (C3 A4), which the byte table turns
         # into C3 A5 and UTF-8 upper-casing into C3 84.
-        for sequence in NOT_UTF8:
-            name = "ä".encode() + sequence
+        def check(name):
             expected = upper(name)
-            with self.subTest(name=name):
-                self.assertTrue(expected.startswith(b"\xc3\xa5"), "went by UTF-8")
-                self.assertEqual(run([name, b"1"]), (listing(expected, 1), b"", LIST))
+            self.assertTrue(expected.startswith(b"\xc3\xa5"), "went by UTF-8")
+            self.assertEqual(run([name, b"1"]), (listing(expected, 1), b"", LIST))
+
+        check_table(self, [("ä".encode() + sequence,) for sequence in NOT_UTF8], check)
         # One byte that is not UTF-8 anywhere in the command text decides for
         # the name in the other word too: ä (C3 A4) goes by the byte table.
         self.assertEqual(run(["wän".encode(), b"1\xff"]),
@@ -140,16 +132,9 @@ class HostileCommandLines(unittest.TestCase):
     @only_on("linux", "Windows command lines end at 32,767 characters")
     def test_argument_list_near_the_system_limit(self):
         # As many arguments as the kernel takes: the largest ones, and empty
-        # ones (a terminator and a pointer each). Either way the command
-        # text is far over 32,750 bytes.
-        room = min(os.sysconf("SC_ARG_MAX"), 6 << 20)
-        room -= sum(len(k) + len(v) + 2 + 8 for k, v in os.environb.items())
-        room -= 64 << 10  # the program's path and what the kernel keeps for itself
-        largest = [b"A" * LARGEST_ARGUMENT] * (room // (LARGEST_ARGUMENT + 1 + 8))
-        empty = [b""] * (room // 9)
-        for args in (largest, empty):
-            with self.subTest(count=len(args)):
-                self.assertEqual(run(args), TOO_LONG)
+        # ones. Either way the command text is far over 32,750 bytes.
+        check_table(self, [(arguments_near_the_limit(LARGEST_ARGUMENT), *TOO_LONG),
+                           (arguments_near_the_limit(0), *TOO_LONG)])
 
 
 if __name__ == "__main__":
