@@ -2,8 +2,8 @@
 
 import unittest
 
-from harness import (CRLF, HELP_SCREEN, NO_NUMBER, PLATFORM, TOO_MANY, TWO_NUMBERS, lines,
-                     listing, main, report, run, statement)
+from harness import (CRLF, HELP_SCREEN, NO_NUMBER, PLATFORM, TOO_MANY, TWO_NUMBERS, check_table,
+                     for_platform, lines, listing, main, report, run, statement)
 
 LIST, HELP, ERROR = 0, 0, 1
 RUNTIME_ERROR = 2
@@ -81,16 +81,18 @@ CASES = [
     ([b"w\x84n", b"1"], listing(b"W\x8eN", 1), b"", LIST, "linux"),
     ([b"\x94\x81\x82\xa4\x86\x87\x91", b"1"], listing(b"\x99\x9a\x90\xa5\x8f\x80\x91", 1),
      b"", LIST, "linux"),
+    # A lead byte followed by another lead byte is not UTF-8 either: the
+    # whole text goes by the byte table, which leaves C3 and E2 as they are
+    # and turns the A4 of a UTF-8 ä into A5.
+    ([b"\xc3\xc3", b"1"], listing(b"\xc3\xc3", 1), b"", LIST, "linux"),
+    ([b"w\xc3\xa4\xc3\xc3", b"1"], listing(b"W\xc3\xa5\xc3\xc3", 1), b"", LIST, "linux"),
+    ([b"\xe2\xc3\xa4n", b"1"], listing(b"\xe2\xc3\xa5N", 1), b"", LIST, "linux"),
 ]
 
 
 class CommandLines(unittest.TestCase):
     def test_cases(self):
-        for args, stdout, stderr, status, platform in CASES:
-            if platform not in (None, PLATFORM):
-                continue
-            with self.subTest(args=args):
-                self.assertEqual(run(args), (stdout, stderr, status))
+        check_table(self, for_platform(CASES))
 
 
 class LineLengths(unittest.TestCase):
