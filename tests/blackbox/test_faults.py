@@ -8,15 +8,15 @@ import os
 import pty
 import re
 import resource
-import shutil
 import signal
 import subprocess
 import tempfile
 import time
 import unittest
 
-from harness import (HELP_SCREEN, NO_NUMBER, PLATFORM, TIMEOUT, TOO_MANY, TWO_NUMBERS, command,
-                     listing, main, only_on, report, run)
+from harness import (HELP_SCREEN, NO_NUMBER, STRACE, TIMEOUT, TOO_MANY, TWO_NUMBERS, check_table,
+                     command, for_platform, listing, main, only_on, report, run, run_traced)
+
 
 class ClosedAndFullOutputs(unittest.TestCase):
     def test_closed_standard_output(self):
@@ -35,36 +35,39 @@ class ClosedAndFullOutputs(unittest.TestCase):
     def test_full_medium_is_reported_at_the_first_refused_line(self):
         # Every kind of output fails on its own first write, status 2 even
         # where the run would otherwise end with 0 or 1.
-        for args, place in [([], 1252), (["?"], 360), (["1", "2", "3"], 813),
-                            (["5", "6"], 953), (["wan", "lan"], 1076)]:
-            with self.subTest(args=args), open("/dev/full", "wb") as full:
+        def check(args, place):
+            with open("/dev/full", "wb") as full:
                 _, stderr, status = run(args, stdout=full)
-                self.assertEqual((stderr, status), (report(61, place), 2))
+            self.assertEqual((stderr, status), (report(61, place), 2))
+
+        check_table(self, [([], 1252), (["?"], 360), (["1", "2", "3"], 813), (["5", "6"], 953),
+                           (["wan", "lan"], 1076)], check)
 
     def test_output_to_a_file_is_exactly_the_lines(self):
-        for args, expected, status in [([], listing(), 0), (["?"], HELP_SCREEN, 0),
-                                       (["1", "2", "3"], TOO_MANY, 1),
-                                       (["5", "6"], TWO_NUMBERS, 1),
-                                       (["wan", "lan"], NO_NUMBER, 1),
-                                       (["40000"], b"", 2)]:
-            with self.subTest(args=args), tempfile.TemporaryFile() as file:
+        def check(args, expected, status):
+            with tempfile.TemporaryFile() as file:
                 _, _, code = run(args, stdout=file)
                 file.seek(0)
                 self.assertEqual((file.read(), code), (expected, status))
+
+        check_table(self, [([], listing(), 0), (["?"], HELP_SCREEN, 0),
+                           (["1", "2", "3"], TOO_MANY, 1), (["5", "6"], TWO_NUMBERS, 1),
+                           (["wan", "lan"], NO_NUMBER, 1), (["40000"], b"", 2)], check)
 
 
 class UnwritableReports(unittest.TestCase):
     """A report that cannot be shown is dropped; the status still tells."""
 
     def test_report_to_a_full_or_closed_screen(self):
-        for args, stdout in [(["40000"], b""), (["1E5", "WAN"], b"")]:
-            with self.subTest(args=args, screen="full"), open("/dev/full", "wb") as full:
-                self.assertEqual(run(args, stderr=full), (stdout, None, 2))
-            with self.subTest(args=args, screen="closed"):
-                done = subprocess.run(command(args), stdin=subprocess.DEVNULL,
-                                      stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                                      timeout=TIMEOUT, preexec_fn=lambda: os.close(2))
-                self.assertEqual((done.stdout, done.returncode), (stdout, 2))
+        def check(args, stdout):
+            with open("/dev/full", "wb") as full:
+                self.assertEqual(run(args, stderr=full), (stdout, None, 2), "full screen")
+            done = subprocess.run(command(args), stdin=subprocess.DEVNULL,
+                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                  timeout=TIMEOUT, preexec_fn=lambda: os.close(2))
+            self.assertEqual((done.stdout, done.returncode), (stdout, 2), "closed screen")
+
+        check_table(self, [(["40000"], b""), (["1E5", "WAN"], b"")], check)
 
     @only_on("linux", "Wine's server socket takes the closed descriptor 2")
     def test_output_and_screen_both_closed(self):
@@ -134,19 +137,21 @@ class TerminalsAndLimits(unittest.TestCase):
     def test_file_size_limit(self):
         # The comment line is 43 bytes and each statement 34: a limit that
         # falls inside a statement's text reports the text, one that falls
-        # inside its line end reports the line end. The file keeps exactly
+        # on or inside its line end reports the line end (its first byte,
+        # the CR, is the line end's, not the text's). The file keeps exactly
         # the bytes up to the limit.
         expected = listing()
-        for limit, place in [(43 + 34 * 28 + 5, 1332), (43 + 34 * 28 + 33, 1336), (43, 1332),
-                             (42, 1256)]:
-            with self.subTest(limit=limit), tempfile.TemporaryFile() as file:
-                def limit_file_size(limit=limit):
-                    resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
 
-                _, stderr, status = run([], stdout=file, preexec_fn=limit_file_size)
+        def check(limit, place):
+            with tempfile.TemporaryFile() as file:
+                _, stderr, status = run([], stdout=file, preexec_fn=lambda: resource.setrlimit(
+                    resource.RLIMIT_FSIZE, (limit, limit)))
                 file.seek(0)
                 self.assertEqual(file.read(), expected[:limit])
-                self.assertEqual((stderr, status), (report(61, place), 2))
+            self.assertEqual((stderr, status), (report(61, place), 2))
+
+        check_table(self, [(43 + 34 * 28 + 5, 1332), (43 + 34 * 28 + 32, 1336),
+                           (43 + 34 * 28 + 33, 1336), (43, 1332), (41, 1256), (42, 1256)], check)
 
 
 # (signals sent during the list, only on platform)
@@ -160,12 +165,10 @@ BREAKS = [
 class BreakSignals(unittest.TestCase):
     def test_ctrl_c_and_ctrl_backslash_do_not_stop_the_list(self):
         name = b"N" * 1000
-        for signals, platform in BREAKS:
-            if platform not in (None, PLATFORM):
-                continue
-            with self.subTest(signals=signals), subprocess.Popen(
-                    command([name]), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                    stderr=subprocess.PIPE) as process:
+
+        def check(signals):
+            with subprocess.Popen(command([name]), stdin=subprocess.DEVNULL,
+                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE) as process:
                 received = process.stdout.read(100)  # the tool runs, blocked on the full pipe
                 for signal_number in signals:
                     process.send_signal(signal_number)
@@ -175,8 +178,7 @@ class BreakSignals(unittest.TestCase):
                 self.assertEqual(process.stderr.read(), b"")
                 self.assertEqual(received, listing(name))
 
-
-STRACE = shutil.which("strace")
+        check_table(self, for_platform(BREAKS), check)
 
 
 @only_on("linux", "strace would meet Wine's own system calls")
@@ -184,51 +186,45 @@ STRACE = shutil.which("strace")
 class InjectedWrites(unittest.TestCase):
     """Faults injected at chosen writes of the tool with strace."""
 
-    def run_traced(self, args, strace_options, trace="/dev/null"):
-        # LeakSanitizer stops the process with ptrace at its end, which it
-        # cannot do under strace: a sanitizer build runs here without it.
-        env = dict(os.environ)
-        env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "detect_leaks=0"]))
-        done = subprocess.run([STRACE, "-qq", "-o", trace, *strace_options, *command(args)],
-                              env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                              stderr=subprocess.PIPE, timeout=TIMEOUT)
-        return done.stdout, done.stderr, done.returncode
-
     def test_one_write_per_line(self):
-        with tempfile.NamedTemporaryFile() as trace:
-            for args, expected in [([], listing()), (["?"], HELP_SCREEN), (["5", "6"], TWO_NUMBERS)]:
-                with self.subTest(args=args):
-                    stdout, _, _ = self.run_traced(args, ["-e", "trace=write"], trace.name)
-                    self.assertEqual(stdout, expected)
-                    with open(trace.name) as traced:
-                        sizes = [int(m) for m in re.findall(r"^write\(1, .*\)\s+= (\d+)$",
-                                                            traced.read(), re.M)]
-                    self.assertEqual(sizes, [len(line) for line in expected.splitlines(True)])
+        def check(args, expected):
+            with tempfile.NamedTemporaryFile() as trace:
+                stdout, _, _ = run_traced(args, ["-e", "trace=write"], trace.name)
+                self.assertEqual(stdout, expected)
+                taken = [(length, result) for fd, length, result in writes(trace.name) if fd == 1]
+            self.assertEqual(taken, [(len(line),) * 2 for line in expected.splitlines(True)])
+
+        check_table(self, [([], listing()), (["?"], HELP_SCREEN), (["5", "6"], TWO_NUMBERS)],
+                    check)
 
     def test_interruptions_and_busy_outputs_are_waited_out(self):
-        for fault in ("error=EINTR", "error=EAGAIN"):
-            with self.subTest(fault=fault):
-                self.assertEqual(
-                    self.run_traced([], ["-e", f"inject=write:{fault}:when=2+3"]),
-                    (listing(), b"", 0))
+        # Single faults at every third write, and runs of faults on one line
+        # (the comment line, then the first statement): each try is retried
+        # until the line is taken.
+        def check(inject):
+            self.assertEqual(run_traced([], ["-e", f"inject=write:{inject}"]), (listing(), b"", 0))
+
+        check_table(self, [(f"error={fault}:when={when}",) for fault in ("EINTR", "EAGAIN")
+                           for when in ("2+3", "1..3", "2..5")], check)
 
     def test_refused_writes_by_reason(self):
         # The third write is the second statement line.
         expected = listing(b"LAN", 3).splitlines(True)
-        for fault, number in [("EIO", 57), ("ENOSPC", 61), ("EDQUOT", 61), ("EFBIG", 61),
-                              ("EBADF", 51), ("EPIPE", 75), ("EACCES", 75), ("EROFS", 70),
-                              ("ENOMEM", 7), ("ENXIO", 68), ("EBUSY", 71), ("EXDEV", 74),
-                              ("ENOENT", 53), ("EMFILE", 67), ("ESPIPE", 72), ("ENOTDIR", 76),
-                              ("ENOSYS", 75)]:
-            with self.subTest(fault=fault):
-                self.assertEqual(
-                    self.run_traced(["3"], ["-e", f"inject=write:error={fault}:when=3"]),
-                    (b"".join(expected[:2]), report(number, 1332), 2))
+
+        def check(fault, number):
+            self.assertEqual(run_traced(["3"], ["-e", f"inject=write:error={fault}:when=3"]),
+                             (b"".join(expected[:2]), report(number, 1332), 2))
+
+        check_table(self, [("EIO", 57), ("ENOSPC", 61), ("EDQUOT", 61), ("EFBIG", 61),
+                           ("EBADF", 51), ("EPIPE", 75), ("EACCES", 75), ("EROFS", 70),
+                           ("ENOMEM", 7), ("ENXIO", 68), ("EBUSY", 71), ("EXDEV", 74),
+                           ("ENOENT", 53), ("EMFILE", 67), ("ESPIPE", 72), ("ENOTDIR", 76),
+                           ("ENOSYS", 75)], check)
 
     def test_interrupted_wait_for_a_full_output(self):
         # The output is full (EAGAIN), and the wait for it is interrupted.
         self.assertEqual(
-            self.run_traced([], ["-e", "inject=write:error=EAGAIN:when=2",
+            run_traced([], ["-e", "inject=write:error=EAGAIN:when=2",
                                  "-e", "inject=poll:error=EINTR:when=1"]),
             (listing(), b"", 0))
 
@@ -236,16 +232,46 @@ class InjectedWrites(unittest.TestCase):
         # The system claims 5 bytes of the first statement without taking
         # them: the tool goes on from byte 5 and the five bytes are missing.
         comment, first, second = listing(b"LAN", 2).splitlines(True)
-        self.assertEqual(self.run_traced(["2"], ["-e", "inject=write:retval=5:when=2"]),
+        self.assertEqual(run_traced(["2"], ["-e", "inject=write:retval=5:when=2"]),
                          (comment + first[5:] + second, b"", 0))
 
     def test_write_taking_nothing_counts_as_a_full_medium(self):
         comment = listing(b"LAN", 2).splitlines(True)[0]
-        for when, stdout, place in [(1, b"", 1252), (2, comment, 1332)]:
-            with self.subTest(when=when):
+
+        def check(when, stdout, place):
+            self.assertEqual(run_traced(["2"], ["-e", f"inject=write:retval=0:when={when}"]),
+                             (stdout, report(61, place), 2))
+
+        check_table(self, [(1, b"", 1252), (2, comment, 1332)], check)
+
+    def test_interrupted_and_partly_taken_report(self):
+        # The single word 40000 writes nothing to standard output, so the
+        # report is the run's first write. Interrupted, it is written again
+        # whole; taken in part (strace skips the call and claims 5 bytes),
+        # the other 20 bytes follow in one further write. Either way the
+        # screen shows all that was handed over, the status is 2.
+        whole = report(6, 1170)
+
+        def check(inject, stderr, screen_writes):
+            with tempfile.NamedTemporaryFile() as trace:
                 self.assertEqual(
-                    self.run_traced(["2"], ["-e", f"inject=write:retval=0:when={when}"]),
-                    (stdout, report(61, place), 2))
+                    run_traced(["40000"], ["-e", "trace=write", "-e", f"inject=write:{inject}"],
+                               trace.name), (b"", stderr, 2))
+                self.assertEqual([(length, result) for fd, length, result in writes(trace.name)
+                                  if fd == 2], screen_writes)
+
+        check_table(self, [
+            ("error=EINTR:when=1", whole, [(25, -1), (25, 25)]),
+            ("error=EINTR:when=1..3", whole, [(25, -1)] * 3 + [(25, 25)]),
+            ("retval=5:when=1", whole[5:], [(25, 5), (20, 20)]),
+        ], check)
+
+
+def writes(trace):
+    """The writes in a strace log: (descriptor, bytes handed over, result)."""
+    with open(trace) as log:
+        return [(int(fd), int(length), int(result)) for fd, length, result in
+                re.findall(r"^write\((\d+), .*, (\d+)\)\s+= (-?\d+)", log.read(), re.M)]
 
 
 if __name__ == "__main__":
