@@ -8,7 +8,6 @@
 
 #include "runtime/console_output.h"
 #include "runtime/number_reading.h"
-#include "runtime/text_limit.h"
 
 namespace {
 
@@ -31,7 +30,7 @@ std::string_view trimBlanks(std::string_view text)
 {
     const std::size_t first = text.find_first_not_of(kBlank);
     if (first == std::string_view::npos)
-        return {};
+        return text.substr(0, 0);  // empty, but still where the text is
     return text.substr(first, text.find_last_not_of(kBlank) - first + 1);
 }
 
@@ -89,19 +88,18 @@ constexpr unsigned char kUtf8CapitalOffset = 0x20;
 
 }  // namespace
 
-std::string upperCase(std::string_view text)
+void upperCase(std::span<char> text)
 {
-    std::string upper(text);
-    const bool utf8 = isValidUtf8(text);
-    for (std::size_t i = 0; i < upper.size(); ++i) {
-        auto& byte = reinterpret_cast<unsigned char&>(upper[i]);
+    const bool utf8 = isValidUtf8({text.data(), text.size()});
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        auto& byte = reinterpret_cast<unsigned char&>(text[i]);
         if (byte >= 'a' && byte <= 'z') {
             byte = static_cast<unsigned char>(byte - ('a' - 'A'));
         } else if (utf8) {
             // In valid UTF-8, C3 is always the lead of a two-byte letter.
             if (byte != kUtf8LatinLead)
                 continue;
-            auto& second = reinterpret_cast<unsigned char&>(upper[++i]);
+            auto& second = reinterpret_cast<unsigned char&>(text[++i]);
             const AccentedLetter* const letter =
                 std::ranges::find(kAccentedLetters, second, &AccentedLetter::utf8Small);
             if (letter != kAccentedLetters.end())
@@ -113,14 +111,15 @@ std::string upperCase(std::string_view text)
                 byte = letter->cp437Capital;
         }
     }
-    return upper;
 }
 
-std::variant<std::string, RuntimeError> formCommandText(std::string_view commandLine)
+std::string_view formCommandText(std::span<char> commandLine)
 {
-    if (commandLine.size() > kMaxTextLength)
-        return RuntimeError{kTextTooLongError, kCommandTextPlace};
-    return upperCase(trimBlanks(commandLine));
+    const std::string_view trimmed = trimBlanks({commandLine.data(), commandLine.size()});
+    const std::span<char> commandText = commandLine.subspan(
+        static_cast<std::size_t>(trimmed.data() - commandLine.data()), trimmed.size());
+    upperCase(commandText);
+    return trimmed;
 }
 
 namespace {
@@ -131,19 +130,19 @@ using Interpretation = std::variant<FilterSettings, CommandLineError, RuntimeErr
 Interpretation interpretOneWord(std::string_view word)
 {
     if (!isNumberWord(word))
-        return FilterSettings{.interfaceName = std::string(word)};
+        return FilterSettings{.interfaceName = word};
     const auto count = readNumberWord(word);
     if (!count)
         return RuntimeError{kOverflowError, kOnlyWordPlace};
     return FilterSettings{.filterCount = *count};
 }
 
-// A command text of more than one word; `blank` is where the first one ends.
+// A trimmed command text of more than one word; `blank` is where the first
+// one ends, so the second is never empty.
 Interpretation interpretWords(std::string_view commandText, std::size_t blank)
 {
     const std::string_view firstWord = commandText.substr(0, blank);
-    std::string_view secondWord = commandText.substr(blank);
-    secondWord.remove_prefix(secondWord.find_first_not_of(kBlank));
+    const std::string_view secondWord = trimBlanks(commandText.substr(blank));
 
     if (secondWord.find(kBlank) != std::string_view::npos)
         return CommandLineError::tooManyParameters;
@@ -155,13 +154,13 @@ Interpretation interpretWords(std::string_view commandText, std::size_t blank)
             return RuntimeError{kOverflowError, kFirstWordPlace};
         if (isNumberWord(secondWord))
             return CommandLineError::twoNumbers;
-        return FilterSettings{std::string(secondWord), *count};
+        return FilterSettings{secondWord, *count};
     }
     if (isNumberWord(secondWord)) {
         const auto count = readNumberWord(secondWord);
         if (!count)
             return RuntimeError{kOverflowError, kSecondWordPlace};
-        return FilterSettings{std::string(firstWord), *count};
+        return FilterSettings{firstWord, *count};
     }
     return CommandLineError::noNumber;
 }
@@ -169,8 +168,9 @@ Interpretation interpretWords(std::string_view commandText, std::size_t blank)
 }  // namespace
 
 std::variant<FilterSettings, CommandLineError, RuntimeError>
-interpretCommandText(std::string_view commandText)
+interpretCommandText(std::string_view untrimmed)
 {
+    const std::string_view commandText = trimBlanks(untrimmed);
     if (commandText.empty())
         return FilterSettings{};
     const std::size_t blank = commandText.find(kBlank);

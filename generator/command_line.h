@@ -3,15 +3,16 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
+#include <span>
 #include <string_view>
 #include <variant>
 
 #include "runtime/program_end.h"
 
-// What the statement list is written for.
+// What the statement list is written for. The name is a view into the
+// command text, or the default.
 struct FilterSettings {
-    std::string interfaceName = "LAN";
+    std::string_view interfaceName = "LAN";
     std::int16_t filterCount = 1000;
 
     friend bool operator==(const FilterSettings&, const FilterSettings&) = default;
@@ -24,16 +25,18 @@ enum class CommandLineError { tooManyParameters, twoNumbers, noNumber };
 inline constexpr unsigned kCommandTextPlace = 100;
 
 // The command line with its leading and trailing blanks removed and its
-// letters upper-cased; run-time error 15 when it is too long to hold.
-std::variant<std::string, RuntimeError> formCommandText(std::string_view commandLine);
+// letters upper-cased, in place: the part of `commandLine` that is the
+// command text.
+std::string_view formCommandText(std::span<char> commandLine);
 
-// The trimmed text, upper-cased: a to z always; the accented letters of the
-// table in UTF-8 when the text is valid UTF-8, else by their code page 437
-// bytes. Same length as the input; no byte becomes a blank.
-std::string upperCase(std::string_view text);
+// Upper-cases a trimmed text in place: a to z always; the accented letters
+// of the table in UTF-8 when the text is valid UTF-8, else by their code
+// page 437 bytes. No byte becomes a blank.
+void upperCase(std::span<char> text);
 
 // The settings a command text (free of "?") asks for, the error it makes, or
-// run-time error 6 for a number word that does not fit 16 bits.
+// run-time error 6 for a number word that does not fit 16 bits. Blanks
+// around the text count for nothing.
 std::variant<FilterSettings, CommandLineError, RuntimeError>
 interpretCommandText(std::string_view commandText);
 

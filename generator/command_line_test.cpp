@@ -3,13 +3,26 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 using Interpretation = std::variant<FilterSettings, CommandLineError, RuntimeError>;
 
-FilterSettings settings(std::string interfaceName, std::int16_t filterCount)
+FilterSettings settings(std::string_view interfaceName, std::int16_t filterCount)
 {
-    return {std::move(interfaceName), filterCount};
+    return {interfaceName, filterCount};
+}
+
+std::string formed(std::string commandLine)
+{
+    return std::string(formCommandText(commandLine));
+}
+
+std::string upperCased(std::string text)
+{
+    upperCase(text);
+    return text;
 }
 
 TEST(FormCommandText, TrimsBlanksOnlyAndUpperCases)
@@ -23,22 +36,16 @@ TEST(FormCommandText, TrimsBlanksOnlyAndUpperCases)
         {std::string("a\0b", 3), std::string("A\0B", 3)},
         {"-5 +e .d", "-5 +E .D"},
     };
-    for (const auto& [commandLine, commandText] : kForms) {
-        EXPECT_EQ(formCommandText(commandLine),
-                  (std::variant<std::string, RuntimeError>{commandText}))
-            << commandLine;
-    }
+    for (const auto& [commandLine, commandText] : kForms)
+        EXPECT_EQ(formed(commandLine), commandText) << commandLine;
 }
 
-TEST(FormCommandText, LongestCommandLineIsHeldAndOneMoreByteIsError15)
+TEST(FormCommandText, IsThePartOfTheLineBetweenItsBlanks)
 {
-    const std::string longest(32750, 'a');
-    EXPECT_EQ(std::get<std::string>(formCommandText(longest)), std::string(32750, 'A'));
-    // Blanks count before trimming: the limit is on what the system passed.
-    EXPECT_EQ(std::get<RuntimeError>(formCommandText(longest + " ")),
-              (RuntimeError{15, kCommandTextPlace}));
-    EXPECT_EQ(std::get<RuntimeError>(formCommandText(std::string(40000, ' '))),
-              (RuntimeError{15, kCommandTextPlace}));
+    std::string commandLine = "  wan 5 ";
+    const std::string_view commandText = formCommandText(commandLine);
+    EXPECT_EQ(commandText.data(), commandLine.data() + 2);
+    EXPECT_EQ(commandLine, "  WAN 5 ");
 }
 
 TEST(UpperCase, CodePage437BytesWhereTheTextIsNotUtf8)
@@ -58,12 +65,15 @@ TEST(UpperCase, CodePage437BytesWhereTheTextIsNotUtf8)
         {"\xE0\x9F\xBF\x84", "\xE0\x9F\xBF\x8E"},
         {"\xF0\x8F\xBF\xBF\x84", "\xF0\x8F\xBF\xBF\x8E"},
         {"\xC3", "\xC3"},
+        // A lead byte where a continuation byte belongs.
+        {"\xC3\xC3", "\xC3\xC3"},
+        {"w\xC3\xA4\xC3\xC3", "W\xC3\xA5\xC3\xC3"},
         // A UTF-8 ä in a text that is not UTF-8 as a whole goes by bytes too.
         {"\xC3\xA4\xE2\x82", "\xC3\xA5\xE2\x90"},
         {"\x80\x84", "\x80\x8E"},
     };
     for (const auto& [text, upper] : kCases)
-        EXPECT_EQ(upperCase(text), upper) << text;
+        EXPECT_EQ(upperCased(text), upper) << text;
 }
 
 TEST(UpperCase, LettersInUtf8WhereTheTextIsUtf8)
@@ -79,7 +89,7 @@ TEST(UpperCase, LettersInUtf8WhereTheTextIsUtf8)
         {"\xC3\xA3", "\xC3\xA3"},  // ã is not in the table
     };
     for (const auto& [text, upper] : kCases)
-        EXPECT_EQ(upperCase(text), upper) << text;
+        EXPECT_EQ(upperCased(text), upper) << text;
 }
 
 TEST(InterpretCommandText, SettlesNameAndCount)
@@ -102,7 +112,11 @@ TEST(InterpretCommandText, SettlesNameAndCount)
         {"4000", settings("LAN", 1000)},
         {"32767", settings("LAN", 1000)},
         {"1E-1 X", settings("X", 0)},
-        {std::string("A\0B 3", 5), settings(std::string("A\0B", 3), 3)},
+        {std::string("A\0B 3", 5), settings(std::string_view("A\0B", 3), 3)},
+        // Blanks around the text are no words.
+        {"WAN ", settings("WAN", 1000)},
+        {"  5   WAN  ", settings("WAN", 5)},
+        {" ", settings("LAN", 1000)},
     };
     for (const auto& [commandText, interpretation] : kCases)
         EXPECT_EQ(interpretCommandText(commandText), interpretation) << commandText;

@@ -1,32 +1,54 @@
 // The lines of the statement list.
 #include "generator/filter_list.h"
 
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace {
 
-TEST(CommentLine, NamesTheCountAndTheInterface)
+std::string commentLine(std::string_view name, std::int16_t count)
 {
-    EXPECT_EQ(std::get<std::string>(commentLine("LAN", 1000)),
-              "; Creating 1000 filters for interface LAN");
-    EXPECT_EQ(std::get<std::string>(commentLine("WAN", 0)),
-              "; Creating 0 filters for interface WAN");
-    EXPECT_EQ(std::get<std::string>(commentLine("", 7)), "; Creating 7 filters for interface ");
+    std::vector<char> storage(kMaxLineLength);
+    return std::string(buildCommentLine(storage, name, count));
 }
 
-TEST(CommentLine, LongestNameThatFitsAndOneMoreByte)
+TEST(CommentLine, NamesTheCountAndTheInterface)
+{
+    struct Case {
+        std::string_view name;
+        std::int16_t count;
+        std::string_view text;
+    };
+    const Case kCases[] = {
+        {"LAN", 1000, "; Creating 1000 filters for interface LAN"},
+        {"WAN", 0, "; Creating 0 filters for interface WAN"},
+        {"WAN", 7, "; Creating 7 filters for interface WAN"},
+        {"WAN", 42, "; Creating 42 filters for interface WAN"},
+        {"WAN", 999, "; Creating 999 filters for interface WAN"},
+        {"", 7, "; Creating 7 filters for interface "},
+    };
+    for (const Case& c : kCases) {
+        EXPECT_EQ(commentLine(c.name, c.count), std::string(c.text) + "\r\n") << c.text;
+        EXPECT_EQ(commentLineLength(c.name, c.count), c.text.size()) << c.text;
+    }
+}
+
+TEST(CommentLine, LongestNameThatFitsFillsTheStorage)
 {
     // The comment line around a 32,712-byte name is exactly 32,750 bytes.
     const std::string name(32712, 'N');
-    EXPECT_EQ(std::get<std::string>(commentLine(name, 1000)).size(), 32750u);
-    EXPECT_EQ(std::get<RuntimeError>(commentLine(name + "N", 1000)), (RuntimeError{15, 1252}));
-    EXPECT_EQ(std::get<std::string>(commentLine(name + "NNN", 0)).size(), 32750u);
-    EXPECT_EQ(std::get<RuntimeError>(commentLine(name + "NNNN", 0)), (RuntimeError{15, 1252}));
+    EXPECT_EQ(commentLineLength(name, 1000), 32750u);
+    EXPECT_EQ(commentLine(name, 1000).size(), kMaxLineLength);
+    EXPECT_EQ(commentLineLength(name + "NNN", 0), 32750u);
+    EXPECT_EQ(commentLineLength(name + "NNNN", 0), 32751u);
 }
 
 TEST(StatementLine, CountsUpFrom1000)
 {
-    StatementLine statement("WAN");
+    std::vector<char> storage(kMaxLineLength);
+    StatementLine statement(storage, "WAN");
     EXPECT_EQ(statement.text(), "FILTER WAN PERMIT OUT * * *:1000");
     // Carries through one, two and three digits on the way to the end of
     // the longest list, and one line past it.
@@ -50,9 +72,19 @@ TEST(StatementLine, NameIsCarriedByteForByte)
     const std::string name("A\0\t\r\n\x1A\xFF"
                            "99",
                            9);
-    StatementLine statement(name);
+    std::vector<char> storage(kMaxLineLength);
+    StatementLine statement(storage, name);
     statement.countUp();
     EXPECT_EQ(statement.text(), "FILTER " + name + " PERMIT OUT * * *:1001");
+}
+
+TEST(StatementLine, LongestNameFitsTheStorage)
+{
+    const std::string name(32712, 'N');
+    std::vector<char> storage(kMaxLineLength);
+    const StatementLine statement(storage, name);
+    EXPECT_EQ(statement.withLineEnd().size(), 32712u + 29u + 2u);
+    EXPECT_EQ(statement.withLineEnd().substr(32712 + 7), " PERMIT OUT * * *:1000\r\n");
 }
 
 }  // namespace

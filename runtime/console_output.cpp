@@ -10,7 +10,33 @@ namespace {
 
 // Where printLine puts a line together with its line end before it is
 // handed over. A zero-initialised array: it costs nothing until used.
-char lineBuffer[kMaxTextLength + kLineEnd.size()];
+char lineBuffer[kMaxLineLength];
+
+// The rest of a line the system did not take whole at the first write:
+// what it took in part, an interruption or a full output waited out, or a
+// refusal reported. Kept out of the way, so that a line the system takes
+// whole costs only its write and one comparison.
+[[gnu::cold, gnu::noinline]] void finishLine(std::string_view line, std::ptrdiff_t accepted,
+                                             LinePlaces places)
+{
+    const std::size_t textLength = line.size() - kLineEnd.size();
+    std::size_t written = 0;
+    for (;;) {
+        if (accepted > 0) {
+            written += static_cast<std::size_t>(accepted);
+            if (written == line.size())
+                return;
+        } else if (accepted == 0) {
+            // A system that takes nothing and names no reason has no room
+            // left; asking again would only spin.
+            raiseRuntimeError(refusedWrite(kDiskFullError, written, textLength, places));
+        } else if (const long error = lastWriteError(); !waitToWriteAgain(error)) {
+            raiseRuntimeError(
+                refusedWrite(errorNumberForSystemError(error), written, textLength, places));
+        }
+        accepted = writeStandardOutput(line.data() + written, line.size() - written);
+    }
+}
 
 }  // namespace
 
@@ -22,19 +48,10 @@ RuntimeError refusedWrite(unsigned errorNumber, std::size_t written, std::size_t
 
 void printLineWithEnd(std::string_view lineWithEnd, LinePlaces places)
 {
-    const std::size_t textLength = lineWithEnd.size() - kLineEnd.size();
-    for (std::size_t written = 0; written < lineWithEnd.size();) {
-        const WriteResult result =
-            writeStandardOutput(lineWithEnd.data() + written, lineWithEnd.size() - written);
-        if (result.systemError != 0)
-            raiseRuntimeError(refusedWrite(errorNumberForSystemError(result.systemError), written,
-                                           textLength, places));
-        // A system that takes nothing and names no reason has no room left;
-        // asking again would only spin.
-        if (result.accepted == 0)
-            raiseRuntimeError(refusedWrite(kDiskFullError, written, textLength, places));
-        written += result.accepted;
-    }
+    const std::ptrdiff_t accepted = writeStandardOutput(lineWithEnd.data(), lineWithEnd.size());
+    if (accepted == static_cast<std::ptrdiff_t>(lineWithEnd.size())) [[likely]]
+        return;
+    finishLine(lineWithEnd, accepted, places);
 }
 
 void printLine(std::string_view text, LinePlaces places)

@@ -5,9 +5,7 @@
 #include <string_view>
 
 #include "runtime/program_end.h"
-
-// Every line of output ends in these two bytes, 13 and 10, on every platform.
-inline constexpr std::string_view kLineEnd = "\r\n";
+#include "runtime/text_limit.h"
 
 // The place numbers of a line's two parts, for the report of a refused
 // write: one for its text, one for its line end.
@@ -17,9 +15,9 @@ struct LinePlaces {
 };
 
 // Writes one line: its text, byte for byte, followed by kLineEnd, handed to
-// the system in one write (more only if the system takes part of it). When
-// the call returns, every byte is with the system. A refused write raises
-// the run-time error and does not return.
+// the system in one write (more only if the system takes part of it, is
+// interrupted or has no room yet). When the call returns, every byte is with
+// the system. A refused write raises the run-time error and does not return.
 void printLine(std::string_view text, LinePlaces places);
 
 // The same for a line whose text is already followed by kLineEnd in the

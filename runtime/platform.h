@@ -4,31 +4,39 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
+#include <optional>
+#include <span>
 
-// The command line after the program's name as one text, its words
-// separated by blanks. Quotes mean nothing here or later.
-std::string platformCommandLine(int argc, char** argv);
+// The command line after the program's name as one text in `storage`, its
+// words separated by blanks; nothing when it is longer than `storage`. The
+// length is known before a byte is copied, so a command line of any size
+// costs no memory beyond `storage`. Quotes mean nothing here or later.
+std::optional<std::span<char>> readCommandLine(int argc, char** argv, std::span<char> storage);
 
-// Keeps break requests from the keyboard from ending the run, and makes the
-// failures of a write come back from writeStandardOutput as refusals rather
-// than as signals that end the process.
-void ignoreBreakRequests();
+// Keeps break requests from the keyboard from ending the run, and makes a
+// write to a reader that went away or past a file-size limit come back from
+// writeStandardOutput as a refusal rather than as a signal that ends the
+// process.
+void ignoreBreakAndWriteSignals();
 
-// One hand-over of bytes to standard output: how many bytes the system took,
-// or, when it refused them, its own error code (never 0 for a refusal).
-// Interruptions, and a non-blocking output that is not ready yet, are waited
-// out here, so a refusal is final.
-struct WriteResult {
-    std::size_t accepted;
-    long systemError;
-};
-WriteResult writeStandardOutput(const char* bytes, std::size_t length);
+// One hand-over of bytes to standard output, as the system answers it: how
+// many bytes it took, or a negative number when it refused them, with its
+// reason then in lastWriteError().
+std::ptrdiff_t writeStandardOutput(const char* bytes, std::size_t length);
+
+// The system's own code for the last refusal of writeStandardOutput; never 0.
+long lastWriteError();
+
+// Whether a write refused for `systemError` is to be made again: at once
+// after an interruption, and after a wait for room on a full non-blocking
+// output. Every other refusal is final.
+bool waitToWriteAgain(long systemError);
 
 // The tool's run-time error number for a write refused with the system's
 // error code.
 unsigned errorNumberForSystemError(long systemError);
 
-// Writes bytes to the screen, apart from standard output. A failure is
-// ignored: there is nowhere left to report it.
+// Writes bytes to the screen, apart from standard output, however many
+// hand-overs that takes. A failure is ignored: there is nowhere left to
+// report it.
 void writeScreen(const char* bytes, std::size_t length);

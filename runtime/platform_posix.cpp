@@ -2,24 +2,35 @@
 // ignored, and the command text joined from argv.
 #include "runtime/platform.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 
 #include <poll.h>
+#include <time.h>
 #include <unistd.h>
 
-std::string platformCommandLine(int argc, char** argv)
+std::optional<std::span<char>> readCommandLine(int argc, char** argv, std::span<char> storage)
 {
-    std::string line;
+    // The length first: a command line too long to hold is refused before
+    // any of it is copied.
+    std::size_t length = 0;
+    for (int i = 1; i < argc; ++i) {
+        length += std::strlen(argv[i]) + (i > 1 ? 1 : 0);
+        if (length > storage.size())
+            return std::nullopt;
+    }
+    char* end = storage.data();
     for (int i = 1; i < argc; ++i) {
         if (i > 1)
-            line += ' ';
-        line += argv[i];
+            *end++ = ' ';
+        end = std::copy(argv[i], argv[i] + std::strlen(argv[i]), end);
     }
-    return line;
+    return storage.first(length);
 }
 
-void ignoreBreakRequests()
+void ignoreBreakAndWriteSignals()
 {
     // Ctrl-C and Ctrl-\ must not stop a list half-written. A reader that
     // went away and a file-size limit are to come back as EPIPE and EFBIG,
@@ -30,33 +41,34 @@ void ignoreBreakRequests()
         static_cast<void>(std::signal(signal, SIG_IGN));
 }
 
-namespace {
-
-// Whether a write refused with `error` is to be tried again: after an
-// interruption at once, and on a full non-blocking output once it takes
-// bytes again (errors of its own are left to the write that follows). Kept
-// out of the way, so that a write the system takes costs only the call.
-[[gnu::cold, gnu::noinline]] bool waitedOut(int error)
+std::ptrdiff_t writeStandardOutput(const char* bytes, std::size_t length)
 {
-    if (error == EINTR)
-        return true;
-    if (error != EAGAIN && error != EWOULDBLOCK)
-        return false;
-    pollfd output{STDOUT_FILENO, POLLOUT, 0};
-    while (poll(&output, 1, -1) < 0 && errno == EINTR) {}
-    return true;
+    return write(STDOUT_FILENO, bytes, length);
 }
 
-}  // namespace
-
-WriteResult writeStandardOutput(const char* bytes, std::size_t length)
+long lastWriteError()
 {
-    ssize_t accepted = write(STDOUT_FILENO, bytes, length);
-    while (accepted < 0 && waitedOut(errno))
-        accepted = write(STDOUT_FILENO, bytes, length);
-    if (accepted < 0)
-        return {0, errno};
-    return {static_cast<std::size_t>(accepted), 0};
+    return errno;
+}
+
+bool waitToWriteAgain(long systemError)
+{
+    if (systemError == EINTR)
+        return true;
+    if (systemError != EAGAIN && systemError != EWOULDBLOCK)
+        return false;
+    // Until the output has room. Where poll itself fails (with no
+    // descriptors allowed, for one), a millisecond's sleep between tries
+    // keeps the wait from spinning; an error of the output's own is left to
+    // the write that follows.
+    pollfd output{STDOUT_FILENO, POLLOUT, 0};
+    int ready = 0;
+    while ((ready = poll(&output, 1, -1)) < 0 && errno == EINTR) {}
+    if (ready < 0) {
+        timespec millisecond{0, 1'000'000};
+        static_cast<void>(nanosleep(&millisecond, nullptr));
+    }
+    return true;
 }
 
 unsigned errorNumberForSystemError(long systemError)

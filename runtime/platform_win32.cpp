@@ -19,25 +19,28 @@ std::wstring_view textAfterProgramName(std::wstring_view commandLine)
     return end == std::wstring_view::npos ? std::wstring_view{} : commandLine.substr(end);
 }
 
-std::string utf8FromWide(std::wstring_view text)
+std::optional<std::span<char>> utf8FromWide(std::wstring_view text, std::span<char> storage)
 {
     // A command line holds at most 32,767 characters: its length, and that
     // of its UTF-8 form, fit an int.
     const int wideLength = static_cast<int>(text.size());
     if (wideLength == 0)
-        return {};
+        return storage.first(0);
     const int length =
         WideCharToMultiByte(CP_UTF8, 0, text.data(), wideLength, nullptr, 0, nullptr, nullptr);
-    std::string utf8(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), wideLength, utf8.data(), length, nullptr, nullptr);
-    return utf8;
+    if (static_cast<std::size_t>(length) > storage.size())
+        return std::nullopt;
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), wideLength, storage.data(), length, nullptr,
+                        nullptr);
+    return storage.first(static_cast<std::size_t>(length));
 }
 
 // Windows hands a program its command line as one text; the C runtime's
 // argv is its own split of that text, quotes removed, and is not used.
-std::string platformCommandLine(int /*argc*/, char** /*argv*/)
+std::optional<std::span<char>> readCommandLine(int /*argc*/, char** /*argv*/,
+                                               std::span<char> storage)
 {
-    return utf8FromWide(textAfterProgramName(GetCommandLineW()));
+    return utf8FromWide(textAfterProgramName(GetCommandLineW()), storage);
 }
 
 namespace {
@@ -66,30 +69,47 @@ bool isNonBlockingPipe(HANDLE handle)
 
 }  // namespace
 
-void ignoreBreakRequests()
+// Windows has no signals for a reader that went away or a file-size limit:
+// such writes fail by themselves.
+void ignoreBreakAndWriteSignals()
 {
     SetConsoleCtrlHandler(answerBreakRequest, TRUE);
 }
 
-WriteResult writeStandardOutput(const char* bytes, std::size_t length)
+std::ptrdiff_t writeStandardOutput(const char* bytes, std::size_t length)
 {
     // WriteFile passes the bytes on as they are: no C runtime stream, and so
     // no text mode, lies between the tool and its output.
     const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
-    if (isMissing(output))
-        return {0, ERROR_INVALID_HANDLE};
+    if (isMissing(output)) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return -1;
+    }
     const DWORD request = static_cast<DWORD>(std::min<std::size_t>(length, MAXDWORD));
     DWORD accepted = 0;
     while (WriteFile(output, bytes, request, &accepted, nullptr) != FALSE) {
         // Windows has no call that waits until a pipe has room: a full
         // non-blocking one is asked again after a moment.
         if (accepted > 0 || request == 0 || !isNonBlockingPipe(output))
-            return {accepted, 0};
+            return static_cast<std::ptrdiff_t>(accepted);
         Sleep(1);
     }
-    const DWORD error = GetLastError();
     // A refusal that names no reason counts with the malformed requests.
-    return {0, error != ERROR_SUCCESS ? static_cast<long>(error) : ERROR_BAD_COMMAND};
+    if (GetLastError() == ERROR_SUCCESS)
+        SetLastError(ERROR_BAD_COMMAND);
+    return -1;
+}
+
+long lastWriteError()
+{
+    return static_cast<long>(GetLastError());
+}
+
+// A write on Windows is never interrupted, and a full non-blocking pipe is
+// waited out in the write itself: every refusal is final.
+bool waitToWriteAgain(long /*systemError*/)
+{
+    return false;
 }
 
 unsigned errorNumberForSystemError(long systemError)

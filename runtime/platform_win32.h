@@ -3,7 +3,8 @@
 // command line, and the command text's conversion to UTF-8.
 #pragma once
 
-#include <string>
+#include <optional>
+#include <span>
 #include <string_view>
 
 // What follows the program's name on a Windows command line, by Windows' own
@@ -12,5 +13,7 @@
 // rest is kept, and quotes after the name mean nothing.
 std::wstring_view textAfterProgramName(std::wstring_view commandLine);
 
-// The UTF-16 text as UTF-8; a lone surrogate becomes U+FFFD.
-std::string utf8FromWide(std::wstring_view text);
+// The UTF-16 text as UTF-8 in `storage`, a lone surrogate as U+FFFD;
+// nothing when the UTF-8 is longer than `storage`. The length is known
+// before a byte is converted.
+std::optional<std::span<char>> utf8FromWide(std::wstring_view text, std::span<char> storage);

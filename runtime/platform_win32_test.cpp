@@ -79,8 +79,13 @@ TEST(PlatformWin32, CommandTextIgnoresArgv)
     std::string name = "korvelix.exe";
     std::string word = "argv-only";
     std::array<char*, 3> argv{name.data(), word.data(), nullptr};
-    const std::string text = platformCommandLine(2, argv.data());
-    EXPECT_EQ(text, platformCommandLine(0, nullptr));
+    std::array<char, 32750> storage{};
+    std::array<char, 32750> again{};
+    const auto read = readCommandLine(2, argv.data(), storage);
+    const auto readWithoutArgv = readCommandLine(0, nullptr, again);
+    ASSERT_TRUE(read && readWithoutArgv);
+    const std::string text(read->begin(), read->end());
+    EXPECT_EQ(text, std::string(readWithoutArgv->begin(), readWithoutArgv->end()));
     EXPECT_EQ(text.find("argv-only"), std::string::npos);
     EXPECT_EQ(text.find("korvelix_unit_tests"), std::string::npos);  // the name is gone
 }
@@ -100,8 +105,22 @@ TEST(PlatformWin32, Utf8FromWide)
         {L"a\xd800", "a\xef\xbf\xbd"},          // a lone surrogate is U+FFFD
         {L"\xdc00z", "\xef\xbf\xbdz"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(utf8FromWide(c.wide), c.utf8) << testing::PrintToString(std::wstring(c.wide));
+    for (const auto& c : cases) {
+        std::array<char, 16> storage{};
+        const auto utf8 = utf8FromWide(c.wide, storage);
+        ASSERT_TRUE(utf8.has_value());
+        EXPECT_EQ(std::string_view(utf8->data(), utf8->size()), c.utf8)
+            << testing::PrintToString(std::wstring(c.wide));
+    }
+}
+
+TEST(PlatformWin32, Utf8LongerThanItsStorageIsRefused)
+{
+    // Three bytes of UTF-8 for each of these characters.
+    std::array<char, 6> storage{};
+    EXPECT_TRUE(utf8FromWide(L"\u20ac\u20ac", storage).has_value());
+    EXPECT_FALSE(utf8FromWide(L"\u20ac\u20ac!", storage).has_value());
+    EXPECT_FALSE(utf8FromWide(L"1234567", storage).has_value());
 }
 
 TEST(PlatformWin32, RefusedWritesByReason)
@@ -201,9 +220,8 @@ constexpr std::string_view kRawBytes = "a\nb\r\n\x1a\0z\r"sv;
 TEST(PlatformWin32, StandardOutputTakesRawBytes)
 {
     StandardHandle output(STD_OUTPUT_HANDLE);
-    const WriteResult result = writeStandardOutput(kRawBytes.data(), kRawBytes.size());
-    EXPECT_EQ(result.accepted, kRawBytes.size());
-    EXPECT_EQ(result.systemError, 0);
+    const std::ptrdiff_t accepted = writeStandardOutput(kRawBytes.data(), kRawBytes.size());
+    EXPECT_EQ(accepted, static_cast<std::ptrdiff_t>(kRawBytes.size()));
     EXPECT_EQ(output.written(), kRawBytes);
 }
 
@@ -214,9 +232,10 @@ TEST(PlatformWin32, MissingStandardOutputIsAnInvalidHandle)
     StandardHandle output(STD_OUTPUT_HANDLE);
     for (const HANDLE missing : kMissing) {
         output.replaceWith(missing);
-        const WriteResult result = writeStandardOutput("x", 1);
-        EXPECT_EQ(result.systemError, kInvalidHandle);
-        EXPECT_EQ(errorNumberForSystemError(result.systemError), 51u);
+        EXPECT_LT(writeStandardOutput("x", 1), 0);
+        EXPECT_EQ(lastWriteError(), kInvalidHandle);
+        EXPECT_EQ(errorNumberForSystemError(lastWriteError()), 51u);
+        EXPECT_FALSE(waitToWriteAgain(lastWriteError()));
     }
 }
 
@@ -224,9 +243,9 @@ TEST(PlatformWin32, PipeWithoutReaderRefusesTheWrite)
 {
     StandardHandle output(STD_OUTPUT_HANDLE);
     output.closeReader();
-    const WriteResult result = writeStandardOutput("x\r\n", 3);
-    EXPECT_NE(result.systemError, 0);
-    EXPECT_EQ(errorNumberForSystemError(result.systemError), 75u);
+    EXPECT_LT(writeStandardOutput("x\r\n", 3), 0);
+    EXPECT_NE(lastWriteError(), 0);
+    EXPECT_EQ(errorNumberForSystemError(lastWriteError()), 75u);
 }
 
 // A pipe whose writing end is in the non-blocking mode, filled until it
@@ -283,14 +302,13 @@ TEST(PlatformWin32, FullNonBlockingPipeIsWaitedOut)
     std::thread slowReader([&] { received = readSlowly(pipe.reader); });
     const HANDLE saved = GetStdHandle(STD_OUTPUT_HANDLE);
     SetStdHandle(STD_OUTPUT_HANDLE, pipe.writer);
-    const WriteResult result = writeStandardOutput(line.data(), line.size());
+    const std::ptrdiff_t accepted = writeStandardOutput(line.data(), line.size());
     SetStdHandle(STD_OUTPUT_HANDLE, saved);
     CloseHandle(pipe.writer);
     slowReader.join();
     CloseHandle(pipe.reader);
 
-    EXPECT_EQ(result.systemError, 0);
-    EXPECT_EQ(result.accepted, line.size());
+    EXPECT_EQ(accepted, static_cast<std::ptrdiff_t>(line.size()));
     // The filling bytes, then the line, whole and once.
     EXPECT_EQ(received, std::string(pipe.filled, 'f') + line);
 }

@@ -1,14 +1,21 @@
 // The normal end of a run and the end by a run-time error.
 #include "runtime/program_end.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdlib>
 
 #include "runtime/platform.h"
 
-std::string runtimeErrorReport(RuntimeError error)
+RuntimeErrorReport::RuntimeErrorReport(RuntimeError error)
 {
-    return "\nError " + std::to_string(error.errorNumber) +
-           " at pgm-ctr: " + std::to_string(error.place);
+    char* const first = bytes_.data();
+    char* const last = first + bytes_.size();
+    char* end = std::ranges::copy(std::string_view("\nError "), first).out;
+    end = std::to_chars(end, last, error.errorNumber).ptr;
+    end = std::ranges::copy(std::string_view(" at pgm-ctr: "), end).out;
+    end = std::to_chars(end, last, error.place).ptr;
+    length_ = static_cast<std::size_t>(end - first);
 }
 
 // std::exit rather than _exit: nothing is buffered, so it adds no output,
@@ -20,7 +27,7 @@ void endProgram(std::int16_t exitCode)
 
 void raiseRuntimeError(RuntimeError error)
 {
-    const std::string report = runtimeErrorReport(error);
-    writeScreen(report.data(), report.size());
+    const RuntimeErrorReport report(error);
+    writeScreen(report.text().data(), report.text().size());
     std::exit(kExitRuntimeError);
 }

@@ -2,8 +2,10 @@
 // error, which is reported on the screen. Both end the process.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
-#include <string>
+#include <string_view>
 
 // A run-time error: its number, and the place number of the generator's
 // statement at which it arose.
@@ -26,8 +28,18 @@ inline constexpr std::int16_t kExitCommandLineError = 1;
 inline constexpr int kExitRuntimeError = 2;
 
 // The report as it goes to the screen: a line feed to begin a new line, then
-// "Error 6 at pgm-ctr: 1170", with no line end after it.
-std::string runtimeErrorReport(RuntimeError error);
+// "Error 6 at pgm-ctr: 1170", with no line end after it. Held in place, so
+// that a run that fails for want of memory can still report it.
+class RuntimeErrorReport {
+public:
+    explicit RuntimeErrorReport(RuntimeError error);
+    std::string_view text() const { return {bytes_.data(), length_}; }
+
+private:
+    // "\nError " and " at pgm-ctr: " around two numbers of ten digits at most.
+    std::array<char, 40> bytes_{};
+    std::size_t length_ = 0;
+};
 
 // Ends the process with the low 8 bits of exitCode as its status.
 [[noreturn]] void endProgram(std::int16_t exitCode);

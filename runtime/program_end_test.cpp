@@ -7,9 +7,15 @@ namespace {
 
 TEST(ProgramEnd, ReportFormat)
 {
-    EXPECT_EQ(runtimeErrorReport({6, 1170}), "\nError 6 at pgm-ctr: 1170");
-    EXPECT_EQ(runtimeErrorReport({241, 0}), "\nError 241 at pgm-ctr: 0");
-    EXPECT_EQ(runtimeErrorReport({15, 100}), "\nError 15 at pgm-ctr: 100");
+    const std::pair<RuntimeError, std::string_view> kReports[] = {
+        {{6, 1170}, "\nError 6 at pgm-ctr: 1170"},
+        {{241, 0}, "\nError 241 at pgm-ctr: 0"},
+        {{15, 100}, "\nError 15 at pgm-ctr: 100"},
+        // The largest numbers fill the report's storage exactly.
+        {{4294967295U, 4294967295U}, "\nError 4294967295 at pgm-ctr: 4294967295"},
+    };
+    for (const auto& [error, text] : kReports)
+        EXPECT_EQ(RuntimeErrorReport(error).text(), text);
 }
 
 TEST(ProgramEndDeathTest, EndProgramExitsWithTheLowBitsOfTheExitCode)
