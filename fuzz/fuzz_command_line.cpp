@@ -1,14 +1,16 @@
 // libFuzzer target: the input, split at its zero bytes, is the argument list
-// of a run. The tool's own stages (joining the arguments, forming the command
-// text, the help check, interpretation and the comment line) must end as the
+// of a run. The run's plan (the arguments joined, the command text formed,
+// the help check, the interpretation and the comment line) must be what the
 // harness's model says, keep the rules that hold for every command line, and
-// end the same way every time.
+// be the same every time.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -16,8 +18,9 @@
 #include "fuzz/fuzz_support.h"
 #include "generator/command_line.h"
 #include "generator/filter_list.h"
-#include "generator/help_screen.h"
+#include "generator/run_plan.h"
 #include "runtime/platform.h"
+#include "runtime/text_limit.h"
 
 namespace {
 
@@ -51,38 +54,49 @@ Outcome::Kind kindOf(CommandLineError error)
     return Outcome::Kind::noNumber;
 }
 
-// The tool's stages up to the first line of output, as main runs them.
-Outcome toolOutcome(std::vector<std::string> arguments, std::string& commandLine)
+// The run's plan for the argument list, as main makes it, with the command
+// text formed apart for the rules that concern it; `commandLine` is the
+// joined text the platform read, or nothing when it was too long to hold.
+Outcome toolOutcome(std::vector<std::string> arguments, std::optional<std::string>& commandLine)
 {
     static char programName[] = "korvelix";
     std::vector<char*> argv{programName};
     std::transform(arguments.begin(), arguments.end(), std::back_inserter(argv),
                    [](std::string& argument) { return argument.data(); });
     argv.push_back(nullptr);
-    commandLine = platformCommandLine(static_cast<int>(arguments.size() + 1), argv.data());
+    std::vector<char> storage(kMaxTextLength);
+    const auto line = readCommandLine(static_cast<int>(arguments.size() + 1), argv.data(), storage);
+    commandLine.reset();
+    if (line)
+        commandLine.emplace(line->begin(), line->end());
 
-    const auto formed = formCommandText(commandLine);
-    if (const auto* error = std::get_if<RuntimeError>(&formed))
-        return fuzz::endedBy(*error);
-    const std::string& commandText = *std::get_if<std::string>(&formed);
-    if (helpRequested(commandText))
-        return fuzz::ended(Outcome::Kind::help, commandText);
-
-    const auto interpreted = interpretCommandText(commandText);
-    if (const auto* error = std::get_if<RuntimeError>(&interpreted))
-        return fuzz::endedBy(*error, commandText);
-    if (const auto* error = std::get_if<CommandLineError>(&interpreted))
-        return fuzz::ended(kindOf(*error), commandText);
-    const FilterSettings& settings = *std::get_if<FilterSettings>(&interpreted);
-    const auto comment = commentLine(settings.interfaceName, settings.filterCount);
-    if (const auto* error = std::get_if<RuntimeError>(&comment))
-        return fuzz::endedBy(*error, commandText);
-
-    Outcome outcome = fuzz::ended(Outcome::Kind::list, commandText);
-    outcome.interfaceName = settings.interfaceName;
-    outcome.filterCount = settings.filterCount;
-    outcome.comment = *std::get_if<std::string>(&comment);
-    return outcome;
+    std::string commandText;
+    if (commandLine) {
+        std::string copy = *commandLine;
+        commandText = formCommandText(copy);
+    }
+    const RunPlan plan = planRun(line);
+    return std::visit(
+        [&](const auto& planned) {
+            using Planned = std::decay_t<decltype(planned)>;
+            if constexpr (std::is_same_v<Planned, HelpScreen>) {
+                return fuzz::ended(Outcome::Kind::help, commandText);
+            } else if constexpr (std::is_same_v<Planned, CommandLineError>) {
+                return fuzz::ended(kindOf(planned), commandText);
+            } else if constexpr (std::is_same_v<Planned, RuntimeError>) {
+                return fuzz::endedBy(planned, planned.place == 100 ? "" : commandText);
+            } else {
+                Outcome outcome = fuzz::ended(Outcome::Kind::list, commandText);
+                outcome.interfaceName = planned.interfaceName;
+                outcome.filterCount = planned.filterCount;
+                std::vector<char> comment(kMaxLineLength);
+                const std::string_view built =
+                    buildCommentLine(comment, planned.interfaceName, planned.filterCount);
+                outcome.comment = built.substr(0, built.size() - kLineEnd.size());
+                return outcome;
+            }
+        },
+        plan);
 }
 
 // What holds for every command line, whatever the model says.
@@ -127,13 +141,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     const std::vector<std::string> arguments = splitAtZeroBytes(input);
 
-    std::string commandLine;
+    std::optional<std::string> commandLine;
     const Outcome outcome = toolOutcome(arguments, commandLine);
 
     std::string joined;
     for (std::size_t i = 0; i < arguments.size(); ++i)
         joined.append(i > 0 ? " " : "").append(arguments[i]);
-    fuzz::require(commandLine == joined, "arguments not joined with single blanks", input);
+    fuzz::require(commandLine ? *commandLine == joined : joined.size() > fuzz::kTextLimit,
+                  "arguments not joined with single blanks, or refused though they fit", input);
 
     checkRules(outcome, input);
     const Outcome expected = fuzz::modelOutcome(joined);
@@ -141,7 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                   "the tool gave " + fuzz::shown(outcome) + "; the model " + fuzz::shown(expected),
                   input);
 
-    std::string again;
+    std::optional<std::string> again;
     fuzz::require(toolOutcome(arguments, again) == outcome, "a second run ended otherwise", input);
     return 0;
 }
