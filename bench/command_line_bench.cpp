@@ -5,30 +5,29 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <variant>
 
 #include "generator/command_line.h"
 
 namespace {
 
-// A text of `length` characters: `start`, then `fill` to the end.
-std::string textOf(std::string_view start, char fill, std::size_t length)
-{
-    std::string text(start);
-    text.resize(length, fill);
-    return text;
-}
-
 void textLengths(benchmark::internal::Benchmark* bench)
 {
     bench->RangeMultiplier(2)->Range(1 << 10, 30'000)->Complexity();
 }
 
-// Interprets `text` over and over; fails the run unless it asks for a list
-// of `count` statements.
-void interpretRepeatedly(benchmark::State& state, const std::string& text, int count)
+// `start`, then `fill` up to `length` characters.
+std::string textOf(std::string start, char fill, std::size_t length)
 {
+    start.resize(length, fill);
+    return start;
+}
+
+// Interprets the text of the benchmark's length over and over; fails the
+// run unless it asks for a list of `count` statements.
+void interpret(benchmark::State& state, std::string (*textOfLength)(std::size_t), int count)
+{
+    const std::string text = textOfLength(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
         const auto interpreted = interpretCommandText(text);
         benchmark::DoNotOptimize(interpreted);
@@ -42,51 +41,35 @@ void interpretRepeatedly(benchmark::State& state, const std::string& text, int c
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
-void BM_InterpretLongName(benchmark::State& state)
-{
-    const auto length = static_cast<std::size_t>(state.range(0));
-    interpretRepeatedly(state, std::string(length - 4, 'X') + " 250", 250);
-}
-BENCHMARK(BM_InterpretLongName)->Apply(textLengths);
-
-void BM_InterpretLongNumberFirst(benchmark::State& state)
-{
-    const auto length = static_cast<std::size_t>(state.range(0));
-    interpretRepeatedly(state, std::string(length - 5, '0') + "3 WAN", 3);
-}
-BENCHMARK(BM_InterpretLongNumberFirst)->Apply(textLengths);
-
-void BM_InterpretLongFraction(benchmark::State& state)
-{
-    const auto length = static_cast<std::size_t>(state.range(0));
-    interpretRepeatedly(state, textOf("WAN 12.", '9', length), 12);
-}
-BENCHMARK(BM_InterpretLongFraction)->Apply(textLengths);
-
-void BM_InterpretHugeExponent(benchmark::State& state)
-{
-    const auto length = static_cast<std::size_t>(state.range(0));
-    interpretRepeatedly(state, textOf("WAN 5E-", '9', length), 0);
-}
-BENCHMARK(BM_InterpretHugeExponent)->Apply(textLengths);
+BENCHMARK_CAPTURE(
+    interpret, long_name, [](std::size_t n) { return std::string(n - 4, 'X') + " 250"; }, 250)
+    ->Apply(textLengths);
+BENCHMARK_CAPTURE(
+    interpret, long_number_first, [](std::size_t n) { return std::string(n - 5, '0') + "3 WAN"; },
+    3)
+    ->Apply(textLengths);
+BENCHMARK_CAPTURE(
+    interpret, long_fraction, [](std::size_t n) { return textOf("WAN 12.", '9', n); }, 12)
+    ->Apply(textLengths);
+BENCHMARK_CAPTURE(
+    interpret, huge_exponent, [](std::size_t n) { return textOf("WAN 5E-", '9', n); }, 0)
+    ->Apply(textLengths);
 
 // The command line as typed, lower case with blanks around: trimmed and
-// upper-cased into the command text.
-void BM_FormLongCommandText(benchmark::State& state)
+// upper-cased into the command text, in place (a copy of the line each
+// time, as the first upper-casing would leave nothing to do).
+void formLongCommandText(benchmark::State& state)
 {
     const auto length = static_cast<std::size_t>(state.range(0));
-    const std::string line = textOf("  ", 'w', length - 7) + " 1000  ";
+    const std::string typed = textOf("  ", 'w', length - 7) + " 1000  ";
+    std::string line = typed;
     for (auto _ : state) {
-        const auto formed = formCommandText(line);
-        benchmark::DoNotOptimize(formed);
-        if (!std::holds_alternative<std::string>(formed)) {
-            state.SkipWithError("formCommandText refused the line");
-            break;
-        }
+        line = typed;
+        benchmark::DoNotOptimize(formCommandText(line));
     }
-    state.SetComplexityN(static_cast<std::int64_t>(line.size()));
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * line.size()));
+    state.SetComplexityN(static_cast<std::int64_t>(typed.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * typed.size()));
 }
-BENCHMARK(BM_FormLongCommandText)->Apply(textLengths);
+BENCHMARK(formLongCommandText)->Apply(textLengths);
 
 }  // namespace
