@@ -1,0 +1,119 @@
+// Replays fuzz inputs without libFuzzer and prints each one's answer, one
+// line per input, so that builds for other architectures can be held
+// against the native build, whose runtime libFuzzer may not have:
+//
+//   korvelix_replay number FILE...    the reading of each number word
+//   korvelix_replay command FILE...   the run's plan for each argument list
+//                                     (the input split at its zero bytes)
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+#include "generator/run_plan.h"
+#include "runtime/number_reading.h"
+#include "runtime/platform.h"
+#include "runtime/text_limit.h"
+
+namespace {
+
+std::optional<std::string> contentsOf(const char* path)
+{
+    std::FILE* file = std::fopen(path, "rb");
+    if (file == nullptr)
+        return std::nullopt;
+    std::string contents;
+    char chunk[4096];
+    std::size_t length = 0;
+    while ((length = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+        contents.append(chunk, length);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    return failed ? std::nullopt : std::optional(contents);
+}
+
+// Bytes as printable text: the same on every architecture, whatever the
+// signedness of char.
+std::string shown(std::string_view bytes)
+{
+    std::string text;
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x21 && byte < 0x7F && byte != '\\') {
+            text += static_cast<char>(byte);
+        } else {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+            text += escaped;
+        }
+    }
+    return text;
+}
+
+std::string numberAnswer(std::string_view word)
+{
+    if (word.empty() || word.front() < '0' || word.front() > '9')
+        return "not a number word";
+    const auto value = readNumberWord(word);
+    return value ? std::to_string(*value) : std::string("does not fit");
+}
+
+std::string commandAnswer(std::string input)
+{
+    std::vector<char*> argv{nullptr};
+    if (!input.empty()) {
+        argv.push_back(input.data());
+        for (char& c : input)
+            if (c == '\0')
+                argv.push_back(&c + 1);
+    }
+    argv.push_back(nullptr);
+    std::vector<char> storage(kMaxTextLength);
+    const RunPlan plan =
+        planRun(readCommandLine(static_cast<int>(argv.size() - 1), argv.data(), storage));
+    return std::visit(
+        [](const auto& planned) -> std::string {
+            using Planned = std::decay_t<decltype(planned)>;
+            if constexpr (std::is_same_v<Planned, HelpScreen>)
+                return "help";
+            else if constexpr (std::is_same_v<Planned, CommandLineError>)
+                return planned == CommandLineError::tooManyParameters ? "too many parameters"
+                       : planned == CommandLineError::twoNumbers      ? "two numbers"
+                                                                      : "no number";
+            else if constexpr (std::is_same_v<Planned, RuntimeError>)
+                return "error " + std::to_string(planned.errorNumber) + " at " +
+                       std::to_string(planned.place);
+            else
+                return "list of " + std::to_string(planned.filterCount) + " for " +
+                       shown(planned.interfaceName);
+        },
+        plan);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const bool number = argc > 1 && std::strcmp(argv[1], "number") == 0;
+    const bool command = argc > 1 && std::strcmp(argv[1], "command") == 0;
+    if (!number && !command) {
+        std::fprintf(stderr, "usage: korvelix_replay number|command FILE...\n");
+        return 2;
+    }
+    for (int i = 2; i < argc; ++i) {
+        const auto input = contentsOf(argv[i]);
+        if (!input) {
+            std::fprintf(stderr, "korvelix_replay: cannot read %s\n", argv[i]);
+            return 1;
+        }
+        const char* const name =
+            std::strrchr(argv[i], '/') ? std::strrchr(argv[i], '/') + 1 : argv[i];
+        const std::string answer = number ? numberAnswer(*input) : commandAnswer(*input);
+        std::printf("%s %s\n", name, answer.c_str());
+    }
+    return 0;
+}
