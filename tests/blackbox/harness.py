@@ -17,6 +17,7 @@ import shutil
 import subprocess
 import sys
 import unittest
+from concurrent.futures import ThreadPoolExecutor
 
 TARGET = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else ""
 WINDOWS = TARGET.lower().endswith(".exe")
@@ -30,6 +31,9 @@ else:
 
 # Every run is bounded: a hang is a failure, not a stuck test suite.
 TIMEOUT = 60 if WINDOWS else 20
+
+# Runs that may go side by side: processes, not Python, do the work.
+WORKERS = min(16, max(2, os.cpu_count() or 2))
 
 STRACE = shutil.which("strace")
 
@@ -48,6 +52,12 @@ def run(args, **popen):
     popen.setdefault("stdin", subprocess.DEVNULL)
     done = subprocess.run(command(args), timeout=TIMEOUT, **popen)
     return done.stdout, done.stderr, done.returncode
+
+
+def run_in_parallel(function, items):
+    """[function(item) for item in items], the calls side by side."""
+    with ThreadPoolExecutor(WORKERS) as pool:
+        return list(pool.map(function, items))
 
 
 def traced(argv, strace_options, trace="/dev/null", **popen):

@@ -17,9 +17,8 @@ import random
 import re
 import sys
 import unittest
-from concurrent.futures import ThreadPoolExecutor
 
-from harness import WINDOWS, listing, main, only_on, report, run
+from harness import WINDOWS, listing, main, only_on, report, run, run_in_parallel
 
 if hasattr(sys, "set_int_max_str_digits"):
     sys.set_int_max_str_digits(0)  # words of 30,000 digits
@@ -27,7 +26,6 @@ if hasattr(sys, "set_int_max_str_digits"):
 SEED = int(os.environ.get("KORVELIX_DIFFERENTIAL_SEED", "20050213"))
 # Wine starts a process far more slowly than Linux does.
 RANDOM_WORDS = 400 if WINDOWS else 3000
-WORKERS = min(16, max(2, os.cpu_count() or 2))
 
 NUMBER_PART = re.compile(rb"([0-9]+)(?:\.([0-9]*))?(?:[ED]([+-]?)([0-9]*))?")
 
@@ -88,8 +86,7 @@ def differences(cases):
                 f"got {comment[:60]!r} {actual[1]!r} status {actual[2]}, "
                 f"expected {exact_reading(word)}")
 
-    with ThreadPoolExecutor(WORKERS) as pool:
-        return [found for found in pool.map(check, cases) if found]
+    return [found for found in run_in_parallel(check, cases) if found]
 
 
 def random_word(rng):
