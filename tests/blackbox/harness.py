@@ -204,12 +204,13 @@ def start_wine():
     subprocess.run(RUNNER + ["wineboot"], timeout=TIMEOUT, **quiet)
 
 
-def main(operands=1):
-    """Runs the suite's tests. The first `operands` arguments are the
-    suite's own (the executable first); the rest go to unittest."""
-    if not TARGET or not os.path.exists(TARGET) or len(sys.argv) <= operands:
-        usage = " ".join(["KORVELIX_EXECUTABLE"] + ["OPERAND"] * (operands - 1))
+def main(*operands):
+    """Runs the suite's tests. The executable is the first argument, then
+    come the suite's own `operands` (their names, for the usage); the rest
+    go to unittest."""
+    if not TARGET or not os.path.exists(TARGET) or len(sys.argv) <= len(operands) + 1:
+        usage = " ".join(["KORVELIX_EXECUTABLE", *operands])
         sys.exit(f"usage: {sys.argv[0]} {usage} [unittest options]")
     if WINDOWS:
         start_wine()
-    unittest.main(argv=[sys.argv[0]] + sys.argv[1 + operands:], verbosity=2)
+    unittest.main(argv=[sys.argv[0]] + sys.argv[2 + len(operands):], verbosity=2)

@@ -17,15 +17,16 @@ Run as `python3 test_manual_page.py KORVELIX PAGE [unittest args]`.
 import errno
 import os
 import re
-import shutil
 import subprocess
 import sys
 import tempfile
 import unittest
 
-TARGET = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else ""
+# The black-box tests' harness: the runs, the traced runs and the tables.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "blackbox"))
+from harness import STRACE, TARGET, TIMEOUT, check_table, main, run, run_traced
+
 PAGE = sys.argv[2] if len(sys.argv) > 2 else ""
-TIMEOUT = 20
 
 # The roff escapes that the page uses inside its literal displays.
 ESCAPES = {r"\(aq": "'", r"\-": "-", r"\e": "\\", r"\&": "", r"\~": " "}
@@ -97,24 +98,25 @@ class ShownSessions(unittest.TestCase):
     def test_each_session_shows_what_the_terminal_gets(self):
         for session in sessions():
             with tempfile.TemporaryDirectory() as directory:
-                for command, shown in session:
-                    with self.subTest(command=command):
-                        got = run_in_shell(command, directory).replace(b"\r", b"")
-                        self.assertEqual(got.decode("utf-8").removesuffix("\n"),
-                                         "\n".join(shown))
+                def check(command, shown):
+                    got = run_in_shell(command, directory).replace(b"\r", b"")
+                    self.assertEqual(got.decode("utf-8").removesuffix("\n"), "\n".join(shown))
+
+                check_table(self, session, check)
 
 
 class CommandLineErrors(unittest.TestCase):
     def test_each_error_stands_in_the_page(self):
         shown = [lines for section, lines in DISPLAYS if section == "DIAGNOSTICS"]
-        for args in (["a", "b", "c"], ["5", "6"], ["a", "b"]):
-            with self.subTest(args=args):
-                done = subprocess.run([TARGET, *args], stdin=subprocess.DEVNULL,
-                                      capture_output=True, timeout=TIMEOUT)
-                self.assertEqual(done.returncode, 1)
-                text = done.stdout.decode("ascii")
-                self.assertTrue(text.endswith("\r\n"), text)
-                self.assertIn(text.removesuffix("\r\n").split("\r\n"), shown)
+
+        def check(args):
+            stdout, _, status = run(args)
+            self.assertEqual(status, 1)
+            text = stdout.decode("ascii")
+            self.assertTrue(text.endswith("\r\n"), text)
+            self.assertIn(text.removesuffix("\r\n").split("\r\n"), shown)
+
+        check_table(self, [(["a", "b", "c"],), (["5", "6"],), (["a", "b"],)], check)
 
 
 def documented_error_numbers():
@@ -139,17 +141,12 @@ def documented_error_numbers():
 
 def reported(inject):
     """The run-time error report when the first write fails as `inject` says."""
-    # LeakSanitizer stops the process with ptrace at its end, which it
-    # cannot do under strace: a sanitizer build runs here without it.
-    env = dict(os.environ)
-    env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "detect_leaks=0"]))
-    done = subprocess.run(["strace", "-qq", "-o", "/dev/null", "-e", "trace=write",
-                           "-e", f"inject=write:{inject}:when=1", TARGET], env=env,
-                          stdin=subprocess.DEVNULL, capture_output=True, timeout=TIMEOUT)
-    return done.stderr, done.returncode
+    _, stderr, status = run_traced([], ["-e", "trace=write",
+                                        "-e", f"inject=write:{inject}:when=1"])
+    return stderr, status
 
 
-@unittest.skipUnless(shutil.which("strace"), "needs strace to inject write errors")
+@unittest.skipUnless(STRACE, "needs strace to inject write errors")
 class RuntimeErrorNumbers(unittest.TestCase):
     def test_every_errno_gives_the_number_the_page_lists(self):
         table, other, _ = documented_error_numbers()
@@ -176,4 +173,4 @@ class RuntimeErrorNumbers(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=sys.argv[:1] + sys.argv[3:])
+    main("MANUAL_PAGE")

@@ -29,6 +29,10 @@ import subprocess
 import sys
 import tempfile
 
+# The black-box tests' harness, for its traced run.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "blackbox"))
+from harness import traced
+
 SKIP = 77
 
 INSTRUCTION_RATIO_LIMIT = 2.0
@@ -102,7 +106,10 @@ def syscalls(argv):
     """The system calls of the run, by name, with their numbers of calls."""
     with tempfile.TemporaryDirectory() as directory:
         summary = os.path.join(directory, "strace.txt")
-        run_quietly(["strace", "-f", "-c", "-o", summary] + argv, 0, "strace " + describe(argv))
+        done = traced(argv, ["-f", "-c"], summary, stdout=subprocess.DEVNULL)
+        if done.returncode != 0:
+            sys.exit(f"strace {describe(argv)}: exit status {done.returncode}, expected 0\n"
+                     + done.stderr.decode(errors="replace"))
         with open(summary) as lines:
             text = lines.read()
     calls = {}
