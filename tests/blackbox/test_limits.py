@@ -82,10 +82,11 @@ class AddressSpaceLimits(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.limits = []
+        comment_alone = (lines(b"; Creating 0 filters for interface LAN"), 0)
         for limit in range(STEP, HIGHEST_LIMIT + 1, STEP):
             done = subprocess.run([PRLIMIT, f"--as={limit}", *command(["0"])],
                                   stdin=subprocess.DEVNULL, capture_output=True, timeout=TIMEOUT)
-            if (done.stdout, done.returncode) == (lines(b"; Creating 0 filters for interface LAN"), 0):
+            if (done.stdout, done.returncode) == comment_alone:
                 cls.limits = list(range(limit, HIGHEST_LIMIT + 1, STEP))
                 break
 
