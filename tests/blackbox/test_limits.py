@@ -149,20 +149,27 @@ def wait_with_usage(process, deadline):
         time.sleep(0.01)
 
 
+def no_descriptors():
+    resource.setrlimit(resource.RLIMIT_NOFILE, (0, 0))
+
+
 @only_on("linux", "Wine cannot start without descriptors of its own")
 class StalledOutputs(unittest.TestCase):
     def test_wait_that_fails_does_not_spin(self):
         # With RLIMIT_NOFILE 0 every poll fails with EINVAL. The reader reads
         # nothing for a second, then everything; meanwhile the tool must
         # wait for room without burning the processor.
+        _, stderr, _ = run(["0"], preexec_fn=no_descriptors)
+        if b"error while loading shared libraries" in stderr:
+            # A dynamically linked build, as the sanitizer build is.
+            self.skipTest("the dynamic loader cannot open the libraries without descriptors: "
+                          + stderr.decode(errors="replace").strip())
         name = b"N" * 1000
         reader, writer = os.pipe()
         fcntl.fcntl(writer, fcntl.F_SETFL, fcntl.fcntl(writer, fcntl.F_GETFL) | os.O_NONBLOCK)
         deadline = time.monotonic() + TIMEOUT
         with subprocess.Popen(command([name]), stdin=subprocess.DEVNULL, stdout=writer,
-                              stderr=subprocess.PIPE,
-                              preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_NOFILE,
-                                                                    (0, 0))) as process:
+                              stderr=subprocess.PIPE, preexec_fn=no_descriptors) as process:
             os.close(writer)
             try:
                 time.sleep(1)
