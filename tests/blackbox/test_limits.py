@@ -19,8 +19,8 @@ import time
 import unittest
 
 from harness import (LARGEST_ARGUMENT, STRACE, TARGET, TIMEOUT, WINDOWS, arguments_near_the_limit,
-                     check_table, command, lines, listing, main, only_on, report, run,
-                     run_in_parallel, traced)
+                     check_table, command, for_platform, lines, listing, main, only_on, report,
+                     run, run_in_parallel, traced)
 
 PRLIMIT = shutil.which("prlimit")
 
@@ -223,11 +223,11 @@ def place_of_cut(expected, length):
 
 
 class HostileOutputs(unittest.TestCase):
-    @only_on("linux", "a Windows program's standard output is a file, a pipe or a console")
     def test_datagram_socket(self):
         # Each write is one datagram, so each datagram must be one line. At
         # the default send buffer the longest line, 32,750 bytes and its line
-        # end, is taken; a send buffer of 4,096 bytes refuses it (EMSGSIZE).
+        # end, is taken; a send buffer of 4,096 bytes refuses it (EMSGSIZE),
+        # which Wine hands on as a general failure of the device.
         def check(send_buffer, expected, stderr, status):
             received, *outcome = datagrams_of([LONGEST_NAME], send_buffer)
             self.assertEqual(outcome, [stderr, status])
@@ -240,14 +240,14 @@ class HostileOutputs(unittest.TestCase):
                              f"from datagram {parted} on, of {len(received)}: {sizes[0]} bytes "
                              f"where the lines are {sizes[1]}")
 
-        check_table(self, [
-            (None, listing(LONGEST_NAME.upper()).splitlines(True), b"", 0),
-            (4096, [], report(75, 1252), 2),
-        ], check)
+        check_table(self, for_platform([
+            (None, listing(LONGEST_NAME.upper()).splitlines(True), b"", 0, None),
+            (4096, [], report(75, 1252), 2, "linux"),
+            (4096, [], report(57, 1252), 2, "windows"),
+        ]), check)
 
-    @only_on("linux", "memfd is Linux's own")
     def test_memfd_sealed_against_writes(self):
-        # Every write is refused with EPERM.
+        # Every write is refused with EPERM (under Wine: access denied).
         memfd = os.memfd_create("korvelix-output", os.MFD_ALLOW_SEALING)
         try:
             fcntl.fcntl(memfd, fcntl.F_ADD_SEALS, fcntl.F_SEAL_WRITE)
@@ -256,7 +256,6 @@ class HostileOutputs(unittest.TestCase):
         finally:
             os.close(memfd)
 
-    @only_on("linux", "mounts a tmpfs in a Linux mount namespace")
     def test_filesystem_that_fills_up(self):
         # A 64 KiB tmpfs, mounted in a mount namespace of the run's own. The
         # write that meets the end is taken in part, the next one refused:
