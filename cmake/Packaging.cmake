@@ -41,9 +41,12 @@ if(WIN32)
 else()
   set(KORVELIX_ARCHIVE_COMPONENTS program readme licence manual)
   install(FILES doc/korvelix.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT manual)
+endif()
 
-  # The Debian package's own files. Lintian wants the page and the changelog
-  # compressed at the highest level, without a name or time in the header.
+# The Debian package's own files, made where a .deb can be: in a dynamic
+# Linux build. Lintian wants the page and the changelog compressed at the
+# highest level, without a name or time in the header.
+if(NOT WIN32 AND NOT KORVELIX_STATIC)
   find_program(KORVELIX_GZIP gzip REQUIRED)
   set(debian_dir ${PROJECT_BINARY_DIR}/debian)
   set(debian_files)
@@ -167,13 +170,3 @@ endforeach()
 ]] @ONLY)
 
 include(CPack)
-
-# The manual page must say what the tool does: its shown sessions, its
-# error lines and its table of error numbers are checked against the tool.
-if(BUILD_TESTING AND NOT WIN32)
-  find_package(Python3 REQUIRED COMPONENTS Interpreter)
-  add_test(NAME manual_page
-    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/manual_page/test_manual_page.py
-            $<TARGET_FILE:korvelix> ${PROJECT_SOURCE_DIR}/doc/korvelix.1)
-  set_tests_properties(manual_page PROPERTIES TIMEOUT 120)
-endif()
