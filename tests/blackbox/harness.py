@@ -120,6 +120,18 @@ def check_table(test, rows, check=None):
             (check or check_run)(*row)
 
 
+def assert_same_items(test, got, expected, show=repr):
+    """Asserts that two lists are the same, with a message that shows only
+    where they part (each item by `show`): unittest's own diff of lists of
+    a thousand items can take minutes."""
+    parted = next((index for index, pair in enumerate(zip(got, expected)) if pair[0] != pair[1]),
+                  min(len(got), len(expected)))
+    if parted < max(len(got), len(expected)):
+        shown = [[show(item) for item in items[parted:parted + 3]] for items in (got, expected)]
+        test.fail(f"{len(got)} items where {len(expected)} were expected; from item {parted} "
+                  f"on, {shown[0]} where {shown[1]} were expected")
+
+
 # Command lines as large as Linux takes.
 
 # Linux's MAX_ARG_STRLEN is 131,072 bytes with the terminating zero.

@@ -14,8 +14,9 @@ import tempfile
 import time
 import unittest
 
-from harness import (HELP_SCREEN, NO_NUMBER, STRACE, TIMEOUT, TOO_MANY, TWO_NUMBERS, check_table,
-                     command, for_platform, listing, main, only_on, report, run, run_traced)
+from harness import (HELP_SCREEN, NO_NUMBER, STRACE, TIMEOUT, TOO_MANY, TWO_NUMBERS,
+                     assert_same_items, check_table, command, for_platform, listing, main, only_on,
+                     report, run, run_traced)
 
 
 class ClosedAndFullOutputs(unittest.TestCase):
@@ -192,7 +193,7 @@ class InjectedWrites(unittest.TestCase):
                 stdout, _, _ = run_traced(args, ["-e", "trace=write"], trace.name)
                 self.assertEqual(stdout, expected)
                 taken = [(length, result) for fd, length, result in writes(trace.name) if fd == 1]
-            self.assertEqual(taken, [(len(line),) * 2 for line in expected.splitlines(True)])
+            assert_same_items(self, taken, [(len(line),) * 2 for line in expected.splitlines(True)])
 
         check_table(self, [([], listing()), (["?"], HELP_SCREEN), (["5", "6"], TWO_NUMBERS)],
                     check)

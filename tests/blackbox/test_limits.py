@@ -19,8 +19,8 @@ import time
 import unittest
 
 from harness import (LARGEST_ARGUMENT, STRACE, TARGET, TIMEOUT, WINDOWS, arguments_near_the_limit,
-                     check_table, command, for_platform, lines, listing, main, only_on, report,
-                     run, run_in_parallel, traced)
+                     assert_same_items, check_table, command, for_platform, lines, listing, main,
+                     only_on, report, run, run_in_parallel, traced)
 
 PRLIMIT = shutil.which("prlimit")
 
@@ -231,14 +231,7 @@ class HostileOutputs(unittest.TestCase):
         def check(send_buffer, expected, stderr, status):
             received, *outcome = datagrams_of([LONGEST_NAME], send_buffer)
             self.assertEqual(outcome, [stderr, status])
-            # Only where they part: a whole difference of 32 MB reads badly.
-            parted = next((index for index, pair in enumerate(zip(received, expected))
-                           if pair[0] != pair[1]), min(len(received), len(expected)))
-            sizes = [[len(item) for item in items[parted:parted + 3]]
-                     for items in (received, expected)]
-            self.assertEqual((len(received), parted), (len(expected), len(expected)),
-                             f"from datagram {parted} on, of {len(received)}: {sizes[0]} bytes "
-                             f"where the lines are {sizes[1]}")
+            assert_same_items(self, received, expected, show=len)
 
         check_table(self, for_platform([
             (None, listing(LONGEST_NAME.upper()).splitlines(True), b"", 0, None),
