@@ -18,9 +18,10 @@ import tempfile
 import time
 import unittest
 
-from harness import (LARGEST_ARGUMENT, STRACE, TARGET, TIMEOUT, WINDOWS, arguments_near_the_limit,
-                     assert_same_items, check_table, command, for_platform, lines, listing, main,
-                     only_on, report, run, run_in_parallel, traced)
+from harness import (LARGEST_ARGUMENT, RUNNER, STRACE, TARGET, TIMEOUT, WINDOWS,
+                     arguments_near_the_limit, assert_same_items, check_table, command,
+                     for_platform, lines, listing, main, only_on, report, run, run_in_parallel,
+                     traced)
 
 PRLIMIT = shutil.which("prlimit")
 
@@ -67,6 +68,9 @@ def limited_run(limit, args):
 
 @unittest.skipIf(WINDOWS, "Wine needs about 1.8 GB of address space to start; above that "
                           "nothing of the tool runs short")
+@unittest.skipIf(RUNNER and not WINDOWS, f"the emulator ({' '.join(RUNNER)}) needs hundreds of "
+                                         "MiB of address space of its own: the limit would bind "
+                                         "it, not the tool")
 @unittest.skipIf(sanitized(TARGET), "AddressSanitizer reserves terabytes of shadow memory: "
                                     "the sanitizer build dies at any address-space limit")
 @unittest.skipUnless(STRACE and PRLIMIT, "needs strace and prlimit")
