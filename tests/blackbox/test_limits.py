@@ -2,8 +2,9 @@
 sweep of address-space limits, a full non-blocking output whose wait itself
 fails, a datagram socket, a memfd sealed against writes and a filesystem
 that fills up. Every run ends in one of the tool's own ways: its whole
-output, or a run-time error report on the screen, nothing on standard
-output that the report does not account for, and status 2."""
+output, or a run-time error report on the screen and status 2, with only
+whole lines before the report's place on standard output (none at all when
+memory runs short)."""
 
 import fcntl
 import os
@@ -40,7 +41,8 @@ def sanitized(executable):
 
 # Address-space limits from the smallest at which `korvelix 0` runs up to
 # this, in steps of 64 KiB. The argument list near the system's limit is
-# some 2 MiB on its own, and joining it took 6 MiB more.
+# some 2 MiB on its own; joining it before judging its length needs 6 MiB
+# more.
 STEP = 64 << 10
 HIGHEST_LIMIT = 8 << 20
 
