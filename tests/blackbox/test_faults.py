@@ -220,7 +220,9 @@ class InjectedWrites(unittest.TestCase):
                            ("EBADF", 51), ("EPIPE", 75), ("EACCES", 75), ("EROFS", 70),
                            ("ENOMEM", 7), ("ENXIO", 68), ("EBUSY", 71), ("EXDEV", 74),
                            ("ENOENT", 53), ("EMFILE", 67), ("ESPIPE", 72), ("ENOTDIR", 76),
-                           ("ENOSYS", 75)], check)
+                           ("EINVAL", 51), ("ENFILE", 67), ("ENODEV", 68), ("ETXTBSY", 70),
+                           ("ENOMEDIUM", 71), ("EMEDIUMTYPE", 72), ("EPERM", 75),
+                           ("EOVERFLOW", 75), ("ENOSYS", 75)], check)
 
     def test_interrupted_wait_for_a_full_output(self):
         # The output is full (EAGAIN), and the wait for it is interrupted.
