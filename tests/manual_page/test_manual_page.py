@@ -17,6 +17,7 @@ Run as `python3 test_manual_page.py KORVELIX PAGE [unittest args]`.
 import errno
 import os
 import re
+import shlex
 import subprocess
 import sys
 import tempfile
@@ -24,7 +25,7 @@ import unittest
 
 # The black-box tests' harness: the runs, the traced runs and the tables.
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "blackbox"))
-from harness import STRACE, TARGET, TIMEOUT, check_table, main, run, run_traced
+from harness import RUNNER, STRACE, TARGET, TIMEOUT, check_table, main, run, run_traced
 
 PAGE = sys.argv[2] if len(sys.argv) > 2 else ""
 
@@ -82,7 +83,14 @@ def run_in_shell(command, directory):
     os.makedirs(bin_dir, exist_ok=True)
     link = os.path.join(bin_dir, "korvelix")
     if not os.path.exists(link):
-        os.symlink(TARGET, link)
+        if RUNNER:
+            # The shell finds a korvelix that runs the target under its
+            # emulator, as the suites do.
+            with open(link, "w") as script:
+                script.write("#!/bin/sh\nexec %s \"$@\"\n" % shlex.join(RUNNER + [TARGET]))
+            os.chmod(link, 0o755)
+        else:
+            os.symlink(TARGET, link)
     env = dict(os.environ, PATH=bin_dir + os.pathsep + os.environ.get("PATH", ""))
     done = subprocess.run(["sh", "-c", command], cwd=directory, env=env,
                           stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
