@@ -62,9 +62,8 @@ void formLongCommandText(benchmark::State& state)
 {
     const auto length = static_cast<std::size_t>(state.range(0));
     const std::string typed = textOf("  ", 'w', length - 7) + " 1000  ";
-    std::string line = typed;
     for (auto _ : state) {
-        line = typed;
+        std::string line = typed;
         benchmark::DoNotOptimize(formCommandText(line));
     }
     state.SetComplexityN(static_cast<std::int64_t>(typed.size()));

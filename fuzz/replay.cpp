@@ -7,6 +7,7 @@
 //                                     (the input split at its zero bytes)
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,7 +33,7 @@ std::optional<std::string> contentsOf(const char* path)
     while ((length = std::fread(chunk, 1, sizeof chunk, file)) > 0)
         contents.append(chunk, length);
     const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
+    static_cast<void>(std::fclose(file));  // opened for reading: nothing is lost
     return failed ? std::nullopt : std::optional(contents);
 }
 
@@ -46,9 +47,10 @@ std::string shown(std::string_view bytes)
         if (byte >= 0x21 && byte < 0x7F && byte != '\\') {
             text += static_cast<char>(byte);
         } else {
-            char escaped[5];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-            text += escaped;
+            constexpr std::string_view kHex = "0123456789ABCDEF";
+            text += "\\x";
+            text += kHex[byte >> 4U];
+            text += kHex[byte & 0xFU];
         }
     }
     return text;
@@ -78,42 +80,62 @@ std::string commandAnswer(std::string input)
     return std::visit(
         [](const auto& planned) -> std::string {
             using Planned = std::decay_t<decltype(planned)>;
-            if constexpr (std::is_same_v<Planned, HelpScreen>)
+            if constexpr (std::is_same_v<Planned, HelpScreen>) {
                 return "help";
-            else if constexpr (std::is_same_v<Planned, CommandLineError>)
-                return planned == CommandLineError::tooManyParameters ? "too many parameters"
-                       : planned == CommandLineError::twoNumbers      ? "two numbers"
-                                                                      : "no number";
-            else if constexpr (std::is_same_v<Planned, RuntimeError>)
+            } else if constexpr (std::is_same_v<Planned, CommandLineError>) {
+                switch (planned) {
+                case CommandLineError::tooManyParameters:
+                    return "too many parameters";
+                case CommandLineError::twoNumbers:
+                    return "two numbers";
+                case CommandLineError::noNumber:
+                    break;
+                }
+                return "no number";
+            } else if constexpr (std::is_same_v<Planned, RuntimeError>) {
                 return "error " + std::to_string(planned.errorNumber) + " at " +
                        std::to_string(planned.place);
-            else
+            } else {
                 return "list of " + std::to_string(planned.filterCount) + " for " +
                        shown(planned.interfaceName);
+            }
         },
         plan);
+}
+
+// The answers for every file named, or 1 at the first that cannot be read
+// or answered in full.
+int replay(int argc, char** argv)
+{
+    const bool number = argc > 1 && std::strcmp(argv[1], "number") == 0;
+    const bool command = argc > 1 && std::strcmp(argv[1], "command") == 0;
+    if (!number && !command) {
+        static_cast<void>(std::fputs("usage: korvelix_replay number|command FILE...\n", stderr));
+        return 2;
+    }
+    for (int i = 2; i < argc; ++i) {
+        const auto input = contentsOf(argv[i]);
+        if (!input) {
+            static_cast<void>(std::fprintf(stderr, "korvelix_replay: cannot read %s\n", argv[i]));
+            return 1;
+        }
+        const char* const slash = std::strrchr(argv[i], '/');
+        const char* const name = slash != nullptr ? slash + 1 : argv[i];
+        const std::string answer = number ? numberAnswer(*input) : commandAnswer(*input);
+        if (std::printf("%s %s\n", name, answer.c_str()) < 0)
+            return 1;
+    }
+    return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    const bool number = argc > 1 && std::strcmp(argv[1], "number") == 0;
-    const bool command = argc > 1 && std::strcmp(argv[1], "command") == 0;
-    if (!number && !command) {
-        std::fprintf(stderr, "usage: korvelix_replay number|command FILE...\n");
-        return 2;
+    try {
+        return replay(argc, argv);
+    } catch (const std::exception& failure) {
+        static_cast<void>(std::fprintf(stderr, "korvelix_replay: %s\n", failure.what()));
+        return 1;
     }
-    for (int i = 2; i < argc; ++i) {
-        const auto input = contentsOf(argv[i]);
-        if (!input) {
-            std::fprintf(stderr, "korvelix_replay: cannot read %s\n", argv[i]);
-            return 1;
-        }
-        const char* const name =
-            std::strrchr(argv[i], '/') ? std::strrchr(argv[i], '/') + 1 : argv[i];
-        const std::string answer = number ? numberAnswer(*input) : commandAnswer(*input);
-        std::printf("%s %s\n", name, answer.c_str());
-    }
-    return 0;
 }

@@ -14,15 +14,17 @@ FilterSettings settings(std::string_view interfaceName, std::int16_t filterCount
     return {interfaceName, filterCount};
 }
 
-std::string formed(std::string commandLine)
+std::string formed(std::string_view typed)
 {
+    std::string commandLine(typed);
     return std::string(formCommandText(commandLine));
 }
 
-std::string upperCased(std::string text)
+std::string upperCased(std::string_view text)
 {
-    upperCase(text);
-    return text;
+    std::string upper(text);
+    upperCase(upper);
+    return upper;
 }
 
 TEST(FormCommandText, TrimsBlanksOnlyAndUpperCases)
