@@ -27,14 +27,14 @@ from harness import (LARGEST_ARGUMENT, RUNNER, STRACE, TARGET, TIMEOUT, WINDOWS,
 PRLIMIT = shutil.which("prlimit")
 
 
-def sanitized(executable):
-    """Whether the executable is built with AddressSanitizer. Its runtime's
-    entry point is named in every such build, linked in statically (clang)
-    or called in a shared library (gcc), and stays named when the symbol
-    table is stripped; reading the bytes needs no binutils."""
+def built_with(executable, runtime):
+    """Whether the executable carries the runtime whose entry points begin
+    with `runtime`: named in every such build, linked in statically or
+    called in a shared library, and still named when the symbol table is
+    stripped; reading the bytes needs no binutils."""
     try:
         with open(executable, "rb") as built:
-            return b"__asan_init" in built.read()
+            return runtime in built.read()
     except OSError:
         return False
 
@@ -73,8 +73,12 @@ def limited_run(limit, args):
 @unittest.skipIf(RUNNER and not WINDOWS, f"the emulator ({' '.join(RUNNER)}) needs hundreds of "
                                          "MiB of address space of its own: the limit would bind "
                                          "it, not the tool")
-@unittest.skipIf(sanitized(TARGET), "AddressSanitizer reserves terabytes of shadow memory: "
-                                    "the sanitizer build dies at any address-space limit")
+@unittest.skipIf(built_with(TARGET, b"__asan_init"),
+                 "AddressSanitizer reserves terabytes of shadow memory: the sanitizer build "
+                 "dies at any address-space limit")
+@unittest.skipIf(built_with(TARGET, b"__gcov_"),
+                 "the coverage build writes its counts at exit with memory of its own: under a "
+                 "limit that the tool lives with, libgcov dies")
 @unittest.skipUnless(STRACE and PRLIMIT, "needs strace and prlimit")
 class AddressSpaceLimits(unittest.TestCase):
     """No run that reaches main ends by the runtime's abort or a signal.
