@@ -1,0 +1,42 @@
+# The hardening of the shipped executables (cmake/Hardening.cmake), checked
+# where a build makes them: labels package and hardening. Included by
+# tests/CMakeLists.txt; the Windows executable's ASLR, high-entropy
+# addresses and DEP are the test windows_dlls's.
+if(NOT KORVELIX_HARDENED)
+  return()
+endif()
+
+# What every source must be compiled with, said here apart from the build's
+# own list, so that a flag dropped there fails here.
+set(wanted -fPIE -fstack-protector-strong -fstack-clash-protection)
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i[3-6]86)$")
+  list(APPEND wanted -fcf-protection)
+endif()
+if(CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
+  list(APPEND wanted -D_FORTIFY_SOURCE=2)
+endif()
+add_test(NAME compile_flags
+  COMMAND ${Python3_EXECUTABLE} ${checks}/compile_flags.py
+          ${CMAKE_BINARY_DIR}/compile_commands.json ${PROJECT_SOURCE_DIR} ${wanted})
+set(hardening_tests compile_flags)
+
+if(KORVELIX_STATIC)
+  # A static PIE where the toolchain links one, and always on x86-64, whose
+  # glibc has the start file for it: there a build that falls back to plain
+  # static fails this test.
+  if(KORVELIX_STATIC_PIE OR CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
+    set(kind static-pie)
+  else()
+    set(kind static)
+  endif()
+  add_test(NAME static_hardening
+    COMMAND sh ${checks}/static_hardening.sh ${CMAKE_READELF} ${CMAKE_OBJDUMP} ${CMAKE_NM} ${kind}
+            $<TARGET_FILE:korvelix> $<TARGET_FILE:korvelix_core> $<TARGET_OBJECTS:korvelix>)
+  list(APPEND hardening_tests static_hardening)
+elseif(NOT CMAKE_CROSSCOMPILING)
+  add_test(NAME dynamic_hardening
+           COMMAND sh ${checks}/dynamic_hardening.sh $<TARGET_FILE:korvelix>)
+  list(APPEND hardening_tests dynamic_hardening)
+endif()
+set_tests_properties(${hardening_tests} PROPERTIES
+  SKIP_RETURN_CODE 77 TIMEOUT 60 LABELS "package;hardening")
