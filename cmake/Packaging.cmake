@@ -106,6 +106,8 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
 set(CPACK_STRIP_FILES ON)
+# Beside each package, <package>.sha256, for `sha256sum -c`.
+set(CPACK_PACKAGE_CHECKSUM SHA256)
 
 if(WIN32)
   if(CMAKE_SIZEOF_VOID_P EQUAL 8)
@@ -143,6 +145,10 @@ set(CPACK_KORVELIX_BINARY_DIR ${PROJECT_BINARY_DIR})
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/KorvelixCPackOptions.cmake)
 file(CONFIGURE OUTPUT ${CPACK_PROJECT_CONFIG_FILE} CONTENT [[
 # Written by cmake/Packaging.cmake: what each generator packs.
+# Every date in a package is the build's SOURCE_DATE_EPOCH, in UTC, since a
+# .zip stores local times (cmake/Reproducible.cmake).
+set(ENV{SOURCE_DATE_EPOCH} @KORVELIX_SOURCE_DATE_EPOCH@)
+set(ENV{TZ} UTC)
 if(CPACK_GENERATOR STREQUAL "DEB")
   if(CPACK_KORVELIX_STATIC)
     message(FATAL_ERROR "The Debian package is made from a build configured "
