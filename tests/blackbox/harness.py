@@ -13,6 +13,7 @@ whole command.
 """
 
 import os
+import shlex
 import shutil
 import subprocess
 import sys
@@ -88,6 +89,116 @@ def only_on(platform, reason=None):
                                f"only on {platform}" + (f": {reason}" if reason else ""))
 
 
+# Failures that say what differs, in seconds. unittest's own account of two
+# unequal tuples or lists is a difflib diff of their printed forms, whose
+# cost grows with about the cube of their length: for two lists of a
+# thousand lines it takes minutes, and it can end in a RecursionError.
+
+def shown(value, limit=100):
+    """A value as a failure shows it: a long text by its start and length."""
+    text = repr(value)
+    if len(text) <= limit:
+        return text
+    length = f"{len(value)} bytes" if isinstance(value, bytes) else f"length {len(value)}"
+    return f"{text[:limit]}... ({length})"
+
+
+def shown_line(line, column):
+    """A line of output as a failure shows it: a long one around `column`,
+    the first byte at which it differs."""
+    if line is None:
+        return "nothing: the output ends before it"
+    if len(line) <= 100:
+        return repr(line)
+    start = max(0, column - 30)
+    return (f"{line[start:start + 80]!r}, bytes {start} to {min(len(line), start + 80)} "
+            f"of a line of {len(line)}")
+
+
+def output_difference(expected, got):
+    """Where two outputs part: their lengths, and the first line that differs
+    in each."""
+    if len(expected) <= 100 and len(got) <= 100:
+        return f"expected {expected!r}\n    got      {got!r}"
+    expected_lines, got_lines = expected.splitlines(True), got.splitlines(True)
+    number = next((n for n, pair in enumerate(zip(expected_lines, got_lines)) if pair[0] != pair[1]),
+                  min(len(expected_lines), len(got_lines)))
+    expected_line = expected_lines[number] if number < len(expected_lines) else None
+    got_line = got_lines[number] if number < len(got_lines) else None
+    column = next((k for k, pair in enumerate(zip(expected_line or b"", got_line or b""))
+                   if pair[0] != pair[1]), 0)
+    return (f"{len(expected)} bytes in {len(expected_lines)} lines expected, {len(got)} bytes in "
+            f"{len(got_lines)} lines got; line {number + 1} is the first to differ:\n"
+            f"    expected {shown_line(expected_line, column)}\n"
+            f"    got      {shown_line(got_line, column)}")
+
+
+def difference(expected, got):
+    """A short account of how `got` differs from `expected`."""
+    if isinstance(expected, bytes) and isinstance(got, bytes):
+        return output_difference(expected, got)
+    return f"expected {shown(expected)}, got {shown(got)}"
+
+
+def shown_command(args):
+    """The tool's command line as a failure shows it, long arguments by their
+    start and length, long lists by their first arguments and count."""
+    def one(argument):
+        argument = os.fsencode(argument) if isinstance(argument, str) else argument
+        if len(argument) > 40:
+            return f"{argument[:12]!r}...({len(argument)} bytes)"
+        return shlex.quote(argument.decode("utf-8", "backslashreplace"))
+
+    words = [one(argument) for argument in args[:6]]
+    if len(args) > 6:
+        words.append(f"... ({len(args)} arguments)")
+    return " ".join([os.path.basename(TARGET) or "korvelix", *words])
+
+
+PARTS = ("stdout", "stderr", "status")
+
+
+def check_outcome(test, what, got, expected):
+    """Asserts that a run's (stdout, stderr, status) is `expected`; a failure
+    names the run (`what`) and each part that differs, status first."""
+    differing = [f"{part}: {difference(wanted, taken)}"
+                 for part, taken, wanted in reversed(list(zip(PARTS, got, expected)))
+                 if taken != wanted]
+    if differing:
+        test.fail("\n  ".join([what, *differing]))
+
+
+def check_run(test, args, *expected, **popen):
+    """Runs the tool on `args` and asserts that it gives `expected`, (stdout,
+    stderr, status); stdout or stderr is None where `popen` redirects it."""
+    check_outcome(test, shown_command(args), run(args, **popen), expected)
+
+
+class TestCase(unittest.TestCase):
+    """A test case whose failures compare tuples, lists and bytes item by
+    item and show only where they part."""
+
+    def setUp(self):
+        for kind in (tuple, list):
+            self.addTypeEqualityFunc(kind, self.assert_same_sequence)
+        self.addTypeEqualityFunc(bytes, self.assert_same_bytes)
+
+    def assert_same_sequence(self, got, expected, msg=None):
+        if got == expected:
+            return
+        if len(got) != len(expected):
+            account = (f"{len(got)} items where {len(expected)} were expected: "
+                       f"got {shown(got)}, expected {shown(expected)}")
+        else:
+            index = next(k for k, pair in enumerate(zip(got, expected)) if pair[0] != pair[1])
+            account = f"item {index} differs: {difference(expected[index], got[index])}"
+        self.fail(self._formatMessage(msg, account))
+
+    def assert_same_bytes(self, got, expected, msg=None):
+        if got != expected:
+            self.fail(self._formatMessage(msg, output_difference(expected, got)))
+
+
 # Tables of cases: one row a case, each checked as its own subtest.
 
 def for_platform(cases):
@@ -102,8 +213,8 @@ def label(value):
     if isinstance(value, (bytes, str)) and len(value) > 40:
         return f"{value[:20]!r}...({len(value)})"
     if isinstance(value, (list, tuple)):
-        shown = ", ".join(label(item) for item in value[:4])
-        return f"[{shown}{', ...' if len(value) > 4 else ''}]({len(value)})"
+        shown_items = ", ".join(label(item) for item in value[:4])
+        return f"[{shown_items}{', ...' if len(value) > 4 else ''}]({len(value)})"
     return repr(value)
 
 
@@ -112,24 +223,24 @@ def check_table(test, rows, check=None):
 
     `check(*row)` checks a row; without it a row is (arguments, stdout,
     stderr, status) and the tool's run on the arguments must give the rest."""
-    def check_run(args, *expected):
-        test.assertEqual(run(args), tuple(expected))
-
     for row in rows:
         with test.subTest(label(row[0])):
-            (check or check_run)(*row)
+            if check:
+                check(*row)
+            else:
+                check_run(test, *row)
 
 
 def assert_same_items(test, got, expected, show=repr):
     """Asserts that two lists are the same, with a message that shows only
-    where they part (each item by `show`): unittest's own diff of lists of
-    a thousand items can take minutes."""
+    where they part (each item by `show`)."""
     parted = next((index for index, pair in enumerate(zip(got, expected)) if pair[0] != pair[1]),
                   min(len(got), len(expected)))
     if parted < max(len(got), len(expected)):
-        shown = [[show(item) for item in items[parted:parted + 3]] for items in (got, expected)]
+        shown_items = [[show(item) for item in items[parted:parted + 3]]
+                       for items in (got, expected)]
         test.fail(f"{len(got)} items where {len(expected)} were expected; from item {parted} "
-                  f"on, {shown[0]} where {shown[1]} were expected")
+                  f"on, {shown_items[0]} where {shown_items[1]} were expected")
 
 
 # Command lines as large as Linux takes.

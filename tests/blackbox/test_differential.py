@@ -16,9 +16,8 @@ import os
 import random
 import re
 import sys
-import unittest
 
-from harness import WINDOWS, listing, main, only_on, report, run, run_in_parallel
+from harness import WINDOWS, TestCase, listing, main, only_on, report, run, run_in_parallel
 
 if hasattr(sys, "set_int_max_str_digits"):
     sys.set_int_max_str_digits(0)  # words of 30,000 digits
@@ -145,7 +144,7 @@ def edge_words():
     return words
 
 
-class Oracle(unittest.TestCase):
+class Oracle(TestCase):
     def test_reads_known_words(self):
         # The oracle itself, on words whose reading is plain arithmetic.
         for word, value in [(b"32767.99999999999999999999", 32767), (b"1E65540", None),
@@ -154,7 +153,7 @@ class Oracle(unittest.TestCase):
             self.assertEqual(exact_reading(word), value, word)
 
 
-class Differential(unittest.TestCase):
+class Differential(TestCase):
     def test_random_words(self):
         rng = random.Random(SEED)
         cases = [(random_word(rng), rng.randrange(len(POSITIONS))) for _ in range(RANDOM_WORDS)]

@@ -14,12 +14,12 @@ import tempfile
 import time
 import unittest
 
-from harness import (HELP_SCREEN, NO_NUMBER, STRACE, TIMEOUT, TOO_MANY, TWO_NUMBERS,
-                     assert_same_items, check_table, command, for_platform, listing, main, only_on,
-                     report, run, run_traced)
+from harness import (HELP_SCREEN, NO_NUMBER, STRACE, TIMEOUT, TOO_MANY, TWO_NUMBERS, TestCase,
+                     assert_same_items, check_outcome, check_run, check_table, command,
+                     for_platform, listing, main, only_on, report, run, run_traced, shown_command)
 
 
-class ClosedAndFullOutputs(unittest.TestCase):
+class ClosedAndFullOutputs(TestCase):
     def test_closed_standard_output(self):
         # The first line of output is refused: error 51 at the comment line.
         done = subprocess.run(command([]), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
@@ -56,13 +56,13 @@ class ClosedAndFullOutputs(unittest.TestCase):
                            (["wan", "lan"], NO_NUMBER, 1), (["40000"], b"", 2)], check)
 
 
-class UnwritableReports(unittest.TestCase):
+class UnwritableReports(TestCase):
     """A report that cannot be shown is dropped; the status still tells."""
 
     def test_report_to_a_full_or_closed_screen(self):
         def check(args, stdout):
             with open("/dev/full", "wb") as full:
-                self.assertEqual(run(args, stderr=full), (stdout, None, 2), "full screen")
+                check_run(self, args, stdout, None, 2, stderr=full)
             done = subprocess.run(command(args), stdin=subprocess.DEVNULL,
                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                                   timeout=TIMEOUT, preexec_fn=lambda: os.close(2))
@@ -81,7 +81,7 @@ class UnwritableReports(unittest.TestCase):
         self.assertEqual(done.returncode, 2)
 
 
-class Pipes(unittest.TestCase):
+class Pipes(TestCase):
     def test_reader_gone_before_the_start(self):
         reader, writer = os.pipe()
         os.close(reader)
@@ -123,7 +123,7 @@ class Pipes(unittest.TestCase):
         self.assertEqual(received, listing(name))
 
 
-class TerminalsAndLimits(unittest.TestCase):
+class TerminalsAndLimits(TestCase):
     @only_on("linux", "Wine reports a hung-up terminal as not ready, error 71")
     def test_hung_up_terminal(self):
         controller, terminal = pty.openpty()
@@ -163,7 +163,7 @@ BREAKS = [
 ]
 
 
-class BreakSignals(unittest.TestCase):
+class BreakSignals(TestCase):
     def test_ctrl_c_and_ctrl_backslash_do_not_stop_the_list(self):
         name = b"N" * 1000
 
@@ -184,7 +184,7 @@ class BreakSignals(unittest.TestCase):
 
 @only_on("linux", "strace would meet Wine's own system calls")
 @unittest.skipUnless(STRACE, "needs strace")
-class InjectedWrites(unittest.TestCase):
+class InjectedWrites(TestCase):
     """Faults injected at chosen writes of the tool with strace."""
 
     def test_one_write_per_line(self):
@@ -203,7 +203,7 @@ class InjectedWrites(unittest.TestCase):
         # (the comment line, then the first statement): each try is retried
         # until the line is taken.
         def check(inject):
-            self.assertEqual(run_traced([], ["-e", f"inject=write:{inject}"]), (listing(), b"", 0))
+            check_traced(self, [], [f"inject=write:{inject}"], listing(), b"", 0)
 
         check_table(self, [(f"error={fault}:when={when}",) for fault in ("EINTR", "EAGAIN")
                            for when in ("2+3", "1..3", "2..5")], check)
@@ -213,8 +213,8 @@ class InjectedWrites(unittest.TestCase):
         expected = listing(b"LAN", 3).splitlines(True)
 
         def check(fault, number):
-            self.assertEqual(run_traced(["3"], ["-e", f"inject=write:error={fault}:when=3"]),
-                             (b"".join(expected[:2]), report(number, 1332), 2))
+            check_traced(self, ["3"], [f"inject=write:error={fault}:when=3"],
+                         b"".join(expected[:2]), report(number, 1332), 2)
 
         check_table(self, [("EIO", 57), ("ENOSPC", 61), ("EDQUOT", 61), ("EFBIG", 61),
                            ("EBADF", 51), ("EPIPE", 75), ("EACCES", 75), ("EROFS", 70),
@@ -226,24 +226,22 @@ class InjectedWrites(unittest.TestCase):
 
     def test_interrupted_wait_for_a_full_output(self):
         # The output is full (EAGAIN), and the wait for it is interrupted.
-        self.assertEqual(
-            run_traced([], ["-e", "inject=write:error=EAGAIN:when=2",
-                                 "-e", "inject=poll:error=EINTR:when=1"]),
-            (listing(), b"", 0))
+        check_traced(self, [], ["inject=write:error=EAGAIN:when=2", "inject=poll:error=EINTR:when=1"],
+                     listing(), b"", 0)
 
     def test_write_taken_in_part_hands_over_the_rest(self):
         # The system claims 5 bytes of the first statement without taking
         # them: the tool goes on from byte 5 and the five bytes are missing.
         comment, first, second = listing(b"LAN", 2).splitlines(True)
-        self.assertEqual(run_traced(["2"], ["-e", "inject=write:retval=5:when=2"]),
-                         (comment + first[5:] + second, b"", 0))
+        check_traced(self, ["2"], ["inject=write:retval=5:when=2"], comment + first[5:] + second,
+                     b"", 0)
 
     def test_write_taking_nothing_counts_as_a_full_medium(self):
         comment = listing(b"LAN", 2).splitlines(True)[0]
 
         def check(when, stdout, place):
-            self.assertEqual(run_traced(["2"], ["-e", f"inject=write:retval=0:when={when}"]),
-                             (stdout, report(61, place), 2))
+            check_traced(self, ["2"], [f"inject=write:retval=0:when={when}"], stdout,
+                         report(61, place), 2)
 
         check_table(self, [(1, b"", 1252), (2, comment, 1332)], check)
 
@@ -257,9 +255,8 @@ class InjectedWrites(unittest.TestCase):
 
         def check(inject, stderr, screen_writes):
             with tempfile.NamedTemporaryFile() as trace:
-                self.assertEqual(
-                    run_traced(["40000"], ["-e", "trace=write", "-e", f"inject=write:{inject}"],
-                               trace.name), (b"", stderr, 2))
+                check_traced(self, ["40000"], ["trace=write", f"inject=write:{inject}"], b"",
+                             stderr, 2, trace=trace.name)
                 self.assertEqual([(length, result) for fd, length, result in writes(trace.name)
                                   if fd == 2], screen_writes)
 
@@ -268,6 +265,14 @@ class InjectedWrites(unittest.TestCase):
             ("error=EINTR:when=1..3", whole, [(25, -1)] * 3 + [(25, 25)]),
             ("retval=5:when=1", whole[5:], [(25, 5), (20, 20)]),
         ], check)
+
+
+def check_traced(test, args, expressions, *expected, trace="/dev/null"):
+    """Runs the tool on `args` under strace with each of `expressions` (an
+    -e each) and asserts that it gives `expected`, (stdout, stderr, status)."""
+    strace_options = [option for expression in expressions for option in ("-e", expression)]
+    check_outcome(test, f"{shown_command(args)}, strace {' '.join(strace_options)}",
+                  run_traced(args, strace_options, trace), expected)
 
 
 def writes(trace):

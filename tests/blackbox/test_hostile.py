@@ -3,11 +3,9 @@ near the system's limit, empty arguments, control bytes, invalid UTF-8, a
 lone byte 255, words of only blanks. Each has one defined outcome, and
 standard output gets nothing the rules don't ask for."""
 
-import unittest
-
-from harness import (HELP_SCREEN, LARGEST_ARGUMENT, NO_NUMBER, TOO_MANY, TWO_NUMBERS,
-                     arguments_near_the_limit, check_table, for_platform, lines, listing, main,
-                     only_on, report, run)
+from harness import (HELP_SCREEN, LARGEST_ARGUMENT, NO_NUMBER, TOO_MANY, TWO_NUMBERS, TestCase,
+                     arguments_near_the_limit, check_run, check_table, for_platform, lines,
+                     listing, main, only_on, report)
 
 LIST, HELP, ERROR, RUNTIME_ERROR = 0, 0, 1, 2
 TOO_LONG = (b"", report(15, 100), RUNTIME_ERROR)  # command text over 32,750 bytes
@@ -90,7 +88,7 @@ NOT_UTF8 = [
 ]
 
 
-class HostileCommandLines(unittest.TestCase):
+class HostileCommandLines(TestCase):
     def test_cases(self):
         check_table(self, for_platform(CASES))
 
@@ -99,10 +97,10 @@ class HostileCommandLines(unittest.TestCase):
         # as the end of a number word. Only the blank separates words.
         def check(byte):
             control = bytes([byte])
-            self.assertEqual(run([b"n" + control + b"x", b"1"]),
-                             (listing(b"N" + control + b"X", 1), b"", LIST))
-            self.assertEqual(run([control]), (listing(control), b"", LIST))
-            self.assertEqual(run([b"7" + control + b"9"]), (listing(b"LAN", 7), b"", LIST))
+            check_run(self, [b"n" + control + b"x", b"1"], listing(b"N" + control + b"X", 1), b"",
+                      LIST)
+            check_run(self, [control], listing(control), b"", LIST)
+            check_run(self, [b"7" + control + b"9"], listing(b"LAN", 7), b"", LIST)
 
         # Wine quotes an argument that holds a tab.
         check_table(self, for_platform([(byte, "linux" if byte == 9 else None)
@@ -115,19 +113,18 @@ class HostileCommandLines(unittest.TestCase):
         def check(name):
             expected = upper(name)
             self.assertTrue(expected.startswith(b"\xc3\xa5"), "went by UTF-8")
-            self.assertEqual(run([name, b"1"]), (listing(expected, 1), b"", LIST))
+            check_run(self, [name, b"1"], listing(expected, 1), b"", LIST)
 
         check_table(self, [("ä".encode() + sequence,) for sequence in NOT_UTF8], check)
         # One byte that is not UTF-8 anywhere in the command text decides for
         # the name in the other word too: ä (C3 A4) goes by the byte table.
-        self.assertEqual(run(["wän".encode(), b"1\xff"]),
-                         (listing(b"W\xc3\xa5N", 1), b"", LIST))
+        check_run(self, ["wän".encode(), b"1\xff"], listing(b"W\xc3\xa5N", 1), b"", LIST)
 
     def test_valid_utf8_at_its_edges(self):
         # U+10FFFF, U+FFFF, U+0080 and U+07FF are UTF-8; only ä is changed.
         name = "\U0010ffff\uffff\u0080\u07ffä".encode()
         self.assertEqual(upper(name), name[:-1] + b"\x84")
-        self.assertEqual(run([name, b"1"]), (listing(upper(name), 1), b"", LIST))
+        check_run(self, [name, b"1"], listing(upper(name), 1), b"", LIST)
 
     @only_on("linux", "Windows command lines end at 32,767 characters")
     def test_argument_list_near_the_system_limit(self):

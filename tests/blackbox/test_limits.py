@@ -19,10 +19,10 @@ import tempfile
 import time
 import unittest
 
-from harness import (LARGEST_ARGUMENT, RUNNER, STRACE, TARGET, TIMEOUT, WINDOWS,
-                     arguments_near_the_limit, assert_same_items, check_table, command,
-                     for_platform, lines, listing, main, only_on, report, run, run_in_parallel,
-                     traced)
+from harness import (LARGEST_ARGUMENT, RUNNER, STRACE, TARGET, TIMEOUT, WINDOWS, TestCase,
+                     arguments_near_the_limit, assert_same_items, check_outcome, check_run,
+                     check_table, command, for_platform, lines, listing, main, only_on, report,
+                     run, run_in_parallel, shown_command, traced)
 
 PRLIMIT = shutil.which("prlimit")
 
@@ -80,7 +80,7 @@ def limited_run(limit, args):
                  "the coverage build writes its counts at exit with memory of its own: under a "
                  "limit that the tool lives with, libgcov dies")
 @unittest.skipUnless(STRACE and PRLIMIT, "needs strace and prlimit")
-class AddressSpaceLimits(unittest.TestCase):
+class AddressSpaceLimits(TestCase):
     """No run that reaches main ends by the runtime's abort or a signal.
 
     Runs that die before main are not the tool's and are left out: the
@@ -89,20 +89,26 @@ class AddressSpaceLimits(unittest.TestCase):
     glibc's start-up ends with 127 when it cannot allocate its thread-local
     storage. A run counts only if its trace shows the tool's first act."""
 
-    @classmethod
-    def setUpClass(cls):
-        cls.limits = []
-        comment_alone = (lines(b"; Creating 0 filters for interface LAN"), 0)
+    def smallest_limit_that_runs(self):
+        """The smallest limit of the sweep at which `korvelix 0` writes its
+        comment line, judged against its run without a limit."""
+        unlimited = run(["0"])
+        check_outcome(self, f"{shown_command(['0'])} without a limit", unlimited,
+                      (lines(b"; Creating 0 filters for interface LAN"), b"", 0))
         for limit in range(STEP, HIGHEST_LIMIT + 1, STEP):
             done = subprocess.run([PRLIMIT, f"--as={limit}", *command(["0"])],
                                   stdin=subprocess.DEVNULL, capture_output=True, timeout=TIMEOUT)
-            if (done.stdout, done.returncode) == comment_alone:
-                cls.limits = list(range(limit, HIGHEST_LIMIT + 1, STEP))
-                break
+            if (done.stdout, done.stderr, done.returncode) == unlimited:
+                return limit
+        return None
 
     def test_every_run_ends_in_a_defined_way(self):
-        self.assertGreater(len(self.limits), 8, "korvelix 0 did not run below "
-                                                f"{HIGHEST_LIMIT - 8 * STEP} bytes")
+        smallest = self.smallest_limit_that_runs()
+        self.assertIsNotNone(smallest, f"korvelix 0 did not run at any limit up to {HIGHEST_LIMIT} "
+                                       "bytes, though it runs without one")
+        self.limits = list(range(smallest, HIGHEST_LIMIT + 1, STEP))
+        self.assertGreater(len(self.limits), 8, f"korvelix 0 ran only from {smallest} bytes on, "
+                                                f"above {HIGHEST_LIMIT - 8 * STEP}")
 
         def check(what, args, outcomes):
             def one(limit):
@@ -164,7 +170,7 @@ def no_descriptors():
 
 
 @only_on("linux", "Wine cannot start without descriptors of its own")
-class StalledOutputs(unittest.TestCase):
+class StalledOutputs(TestCase):
     def test_wait_that_fails_does_not_spin(self):
         # With RLIMIT_NOFILE 0 every poll fails with EINVAL. The reader reads
         # nothing for a second, then everything; meanwhile the tool must
@@ -188,7 +194,8 @@ class StalledOutputs(unittest.TestCase):
                 os.close(reader)
             status, processor_time = wait_with_usage(process, deadline)
             stderr = process.stderr.read()
-        self.assertEqual((received == listing(name), stderr, status), (True, b"", 0))
+        check_outcome(self, f"{shown_command([name])} under RLIMIT_NOFILE 0, output stalled",
+                      (received, stderr, status), (listing(name), b"", 0))
         self.assertLess(processor_time, 0.1)
 
 
@@ -232,7 +239,7 @@ def place_of_cut(expected, length):
     return None
 
 
-class HostileOutputs(unittest.TestCase):
+class HostileOutputs(TestCase):
     def test_datagram_socket(self):
         # Each write is one datagram, so each datagram must be one line. At
         # the default send buffer the longest line, 32,750 bytes and its line
@@ -254,7 +261,7 @@ class HostileOutputs(unittest.TestCase):
         memfd = os.memfd_create("korvelix-output", os.MFD_ALLOW_SEALING)
         try:
             fcntl.fcntl(memfd, fcntl.F_ADD_SEALS, fcntl.F_SEAL_WRITE)
-            self.assertEqual(run([], stdout=memfd), (None, report(75, 1252), 2))
+            check_run(self, [], None, report(75, 1252), 2, stdout=memfd)
             self.assertEqual(os.fstat(memfd).st_size, 0)
         finally:
             os.close(memfd)

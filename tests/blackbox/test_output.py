@@ -2,8 +2,9 @@
 
 import unittest
 
-from harness import (CRLF, HELP_SCREEN, NO_NUMBER, PLATFORM, TOO_MANY, TWO_NUMBERS, check_table,
-                     for_platform, lines, listing, main, report, run, statement)
+from harness import (CRLF, HELP_SCREEN, NO_NUMBER, PLATFORM, TOO_MANY, TWO_NUMBERS, TestCase,
+                     check_run, check_table, for_platform, lines, listing, main, report, run,
+                     statement)
 
 LIST, HELP, ERROR = 0, 0, 1
 RUNTIME_ERROR = 2
@@ -90,12 +91,12 @@ CASES = [
 ]
 
 
-class CommandLines(unittest.TestCase):
+class CommandLines(TestCase):
     def test_cases(self):
         check_table(self, for_platform(CASES))
 
 
-class LineLengths(unittest.TestCase):
+class LineLengths(TestCase):
     def test_default_run_is_34043_bytes(self):
         stdout, _, _ = run([])
         self.assertEqual(len(stdout), 34043)
@@ -111,27 +112,25 @@ class LineLengths(unittest.TestCase):
 
 
 @unittest.skipUnless(PLATFORM == "linux", "Windows command lines end at 32,767 characters")
-class TextLimit(unittest.TestCase):
+class TextLimit(TestCase):
     """No text may exceed 32,750 bytes: the command text and the comment line."""
 
     def test_command_text_at_and_over_the_limit(self):
         # 32,750 bytes of command text is held; one more is run-time error 15.
         name = b"A" * 32748
-        self.assertEqual(run([name, b"0"]),
-                         (b"", report(15, 1252), 2))  # the comment line is too long
-        self.assertEqual(run([b"A" * 32751]), (b"", report(15, 100), 2))
-        self.assertEqual(run([b" " * 32751]), (b"", report(15, 100), 2))
+        check_run(self, [name, b"0"], b"", report(15, 1252), 2)  # the comment line is too long
+        check_run(self, [b"A" * 32751], b"", report(15, 100), 2)
+        check_run(self, [b" " * 32751], b"", report(15, 100), 2)
 
     def test_longest_comment_line(self):
         # "; Creating 1000 filters for interface " is 38 bytes: 32,712 fit.
         name = b"A" * 32712
-        stdout, stderr, status = run([name])
-        self.assertEqual((stderr, status), (b"", 0))
-        self.assertEqual(stdout, listing(name))
-        self.assertEqual(run([name + b"A"]), (b"", report(15, 1252), 2))
+        check_run(self, [name], listing(name), b"", 0)
+        check_run(self, [name + b"A"], b"", report(15, 1252), 2)
         # With a count of 0 the comment is three bytes shorter.
-        self.assertEqual(run([b"A" * 32715, b"0"])[2], 0)
-        self.assertEqual(run([b"A" * 32716, b"0"]), (b"", report(15, 1252), 2))
+        check_run(self, [b"A" * 32715, b"0"], lines(b"; Creating 0 filters for interface " +
+                                                      b"A" * 32715), b"", 0)
+        check_run(self, [b"A" * 32716, b"0"], b"", report(15, 1252), 2)
 
 
 if __name__ == "__main__":

@@ -25,7 +25,7 @@ import unittest
 
 # The black-box tests' harness: the runs, the traced runs and the tables.
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "blackbox"))
-from harness import RUNNER, STRACE, TARGET, TIMEOUT, check_table, main, run, run_traced
+from harness import RUNNER, STRACE, TARGET, TIMEOUT, TestCase, check_table, main, run, run_traced
 
 PAGE = sys.argv[2] if len(sys.argv) > 2 else ""
 
@@ -98,7 +98,7 @@ def run_in_shell(command, directory):
     return done.stdout
 
 
-class ShownSessions(unittest.TestCase):
+class ShownSessions(TestCase):
     def test_there_are_sessions_to_check(self):
         # A page whose displays lost their "$ " would pass everything below.
         self.assertGreaterEqual(sum(1 for _ in sessions()), 5)
@@ -113,7 +113,7 @@ class ShownSessions(unittest.TestCase):
                 check_table(self, session, check)
 
 
-class CommandLineErrors(unittest.TestCase):
+class CommandLineErrors(TestCase):
     def test_each_error_stands_in_the_page(self):
         shown = [lines for section, lines in DISPLAYS if section == "DIAGNOSTICS"]
 
@@ -155,7 +155,7 @@ def reported(inject):
 
 
 @unittest.skipUnless(STRACE, "needs strace to inject write errors")
-class RuntimeErrorNumbers(unittest.TestCase):
+class RuntimeErrorNumbers(TestCase):
     def test_every_errno_gives_the_number_the_page_lists(self):
         table, other, _ = documented_error_numbers()
         self.assertGreaterEqual(len(table), 20)
