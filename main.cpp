@@ -1,7 +1,6 @@
 // korvelix: writes a list of FILTER statements for a QIRO router, for an
 // interface and a number of statements given on the command line, in either
 // order; "?" anywhere shows the help screen instead.
-#include <cstdint>
 #include <variant>
 
 #include "generator/command_line.h"
@@ -12,30 +11,44 @@
 #include "runtime/program_end.h"
 #include "runtime/text_limit.h"
 
+namespace {
+
+// One way to carry out each alternative of the plan, each ending the run: a
+// plan with an alternative of a new kind does not compile until it has its
+// own.
+
+[[noreturn]] void carryOut(HelpScreen /*help*/)
+{
+    writeHelpScreen();
+    endProgram(kExitSuccess);
+}
+
+[[noreturn]] void carryOut(CommandLineError error)
+{
+    writeCommandLineError(error);
+    endProgram(kExitCommandLineError);
+}
+
+[[noreturn]] void carryOut(RuntimeError error)
+{
+    raiseRuntimeError(error);
+}
+
+[[noreturn]] void carryOut(const FilterSettings& list)
+{
+    writeFilterList(list.interfaceName, list.filterCount);
+    endProgram(kExitSuccess);
+}
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
     ignoreBreakAndWriteSignals();
-    std::int16_t exitCode = 0;
 
     // Everything the run needs is in hand before its first byte is written,
     // and nothing is allocated: a memory limit cannot cut a list short.
     static char commandLine[kMaxTextLength];
     const RunPlan plan = planRun(readCommandLine(argc, argv, commandLine));
-
-    if (std::holds_alternative<HelpScreen>(plan)) {
-        writeHelpScreen();
-        endProgram(exitCode);
-    }
-    if (const auto* error = std::get_if<CommandLineError>(&plan)) {
-        writeCommandLineError(*error);
-        exitCode = kExitCommandLineError;
-        endProgram(exitCode);
-    }
-    if (const auto* error = std::get_if<RuntimeError>(&plan))
-        raiseRuntimeError(*error);
-    // Every other alternative has ended the run: get_if takes the one left
-    // without a std::bad_variant_access to escape main.
-    const FilterSettings& list = *std::get_if<FilterSettings>(&plan);
-    writeFilterList(list.interfaceName, list.filterCount);
-    endProgram(exitCode);
+    std::visit([](const auto& planned) { carryOut(planned); }, plan);
 }

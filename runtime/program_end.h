@@ -24,6 +24,7 @@ inline constexpr unsigned kDiskFullError = 61;     // the medium is full
 
 // Exit statuses. A run-time error ends with its own status, so that a caller
 // can tell a failed or cut-short list from a complete one.
+inline constexpr std::int16_t kExitSuccess = 0;
 inline constexpr std::int16_t kExitCommandLineError = 1;
 inline constexpr int kExitRuntimeError = 2;
 
