@@ -15,6 +15,7 @@
 #include <variant>
 #include <vector>
 
+#include "fuzz/fuzz_support.h"
 #include "generator/run_plan.h"
 #include "runtime/number_reading.h"
 #include "runtime/platform.h"
@@ -35,25 +36,6 @@ std::optional<std::string> contentsOf(const char* path)
     const bool failed = std::ferror(file) != 0;
     static_cast<void>(std::fclose(file));  // opened for reading: nothing is lost
     return failed ? std::nullopt : std::optional(contents);
-}
-
-// Bytes as printable text: the same on every architecture, whatever the
-// signedness of char.
-std::string shown(std::string_view bytes)
-{
-    std::string text;
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x21 && byte < 0x7F && byte != '\\') {
-            text += static_cast<char>(byte);
-        } else {
-            constexpr std::string_view kHex = "0123456789ABCDEF";
-            text += "\\x";
-            text += kHex[byte >> 4U];
-            text += kHex[byte & 0xFU];
-        }
-    }
-    return text;
 }
 
 std::string numberAnswer(std::string_view word)
@@ -97,7 +79,7 @@ std::string commandAnswer(std::string input)
                        std::to_string(planned.place);
             } else {
                 return "list of " + std::to_string(planned.filterCount) + " for " +
-                       shown(planned.interfaceName);
+                       fuzz::escaped(planned.interfaceName);
             }
         },
         plan);
