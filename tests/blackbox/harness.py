@@ -2,7 +2,7 @@
 
 Each black-box suite is run as `python3 test_x.py TARGET [unittest args]`.
 TARGET is the executable; a Windows build (.exe) runs under the command in
-KORVELIX_RUNNER, by default Wine through the project's cmake/wine. Cases that
+KORVELIX_RUNNER, by default Wine through the tests' own tests/wine. Cases that
 only make sense on one platform say so with `only_on`, or in a table by the
 last column that `for_platform` reads.
 
@@ -23,8 +23,7 @@ from concurrent.futures import ThreadPoolExecutor
 TARGET = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else ""
 WINDOWS = TARGET.lower().endswith(".exe")
 PLATFORM = "windows" if WINDOWS else "linux"
-WINE = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)),
-                                     "..", "..", "cmake", "wine"))
+WINE = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "wine"))
 if "KORVELIX_RUNNER" in os.environ:
     RUNNER = os.environ["KORVELIX_RUNNER"].split()
 else:

@@ -9,18 +9,14 @@ set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
 set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
 set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
 
-# Libraries and packages for Windows only; programs (Python for the
-# black-box tests) from the build machine.
-set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+set(KORVELIX_TARGET_ROOT /usr/x86_64-w64-mingw32)
+include(${CMAKE_CURRENT_LIST_DIR}/target_root.cmake)
 
 # Every executable, the unit tests' too, carries its C and C++ runtime and
 # the threads library inside, so it needs no DLL beyond the system's.
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 
-# Test discovery and CTest run the .exe files under Wine, through a script
-# that keeps Wine's start from failing by chance.
-set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine)
+# Test discovery and CTest run the .exe files under Wine, through the tests'
+# script that keeps Wine's start from failing by chance.
+cmake_path(SET KORVELIX_WINE NORMALIZE ${CMAKE_CURRENT_LIST_DIR}/../../tests/wine)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${KORVELIX_WINE})
