@@ -123,17 +123,34 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${KORVELIX_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 
 # What `cpack` makes when no -G is given: the package that this build can
-# carry. Lintian rejects a statically linked program in a Debian package,
-# and the archives carry the static one, which runs on any Linux.
+# carry, KORVELIX_PACKAGE, which the tests labelled package check once it is
+# made. Lintian rejects a statically linked program in a Debian package, and
+# the archives carry the static one, which runs on any Linux. The
+# instrumented builds make none worth checking.
+set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-${CPACK_SYSTEM_NAME})
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
+  set(KORVELIX_PACKAGE ${PROJECT_BINARY_DIR}/${CPACK_PACKAGE_FILE_NAME}.zip)
 elseif(KORVELIX_STATIC)
   set(CPACK_GENERATOR TGZ)
+  set(KORVELIX_PACKAGE ${PROJECT_BINARY_DIR}/${CPACK_PACKAGE_FILE_NAME}.tar.gz)
 else()
   set(CPACK_GENERATOR DEB)
+  # Debian's name for the machine, as dpkg gives it: amd64 for x86_64.
+  find_program(KORVELIX_DPKG dpkg)
+  if(KORVELIX_DPKG)
+    execute_process(COMMAND ${KORVELIX_DPKG} --print-architecture
+                    OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE
+                    OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    set(CPACK_DEBIAN_FILE_NAME
+        ${PROJECT_NAME}_${PROJECT_VERSION}_${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}.deb)
+    set(KORVELIX_PACKAGE ${PROJECT_BINARY_DIR}/${CPACK_DEBIAN_FILE_NAME})
+  endif()
+endif()
+if(KORVELIX_SANITIZE OR KORVELIX_FUZZ OR KORVELIX_COVERAGE)
+  unset(KORVELIX_PACKAGE)
 endif()
 
 # Read by cpack once for each generator, with CPACK_GENERATOR naming it; the

@@ -12,3 +12,14 @@ endif()
 add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all
                     -fno-omit-frame-pointer -fno-optimize-sibling-calls -g)
 add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
+
+# The symbolizer turns a report's addresses into functions, files and lines.
+# Debian's llvm-14 names it llvm-symbolizer-14 on the PATH; the tests find it
+# through ASAN_SYMBOLIZER_PATH (tests/CMakeLists.txt).
+find_program(KORVELIX_SYMBOLIZER NAMES llvm-symbolizer llvm-symbolizer-14)
+if(KORVELIX_SYMBOLIZER)
+  set(KORVELIX_SANITIZER_ENVIRONMENT ASAN_SYMBOLIZER_PATH=${KORVELIX_SYMBOLIZER})
+else()
+  message(STATUS "No llvm-symbolizer: sanitizer reports will show addresses only "
+                 "(apt-get install llvm-14)")
+endif()

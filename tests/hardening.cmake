@@ -1,7 +1,8 @@
 # The hardening of the shipped executables (cmake/Hardening.cmake), checked
-# where a build makes them: labels package and hardening. Included by
-# tests/CMakeLists.txt; the Windows executable's ASLR, high-entropy
-# addresses and DEP are the test windows_dlls's.
+# where a build makes them: label hardening. Included by
+# tests/CMakeLists.txt, which also checks the packaged executable by
+# static_kind; the Windows executable's ASLR, high-entropy addresses and DEP
+# are the test windows_dlls's.
 if(NOT KORVELIX_HARDENED)
   return()
 endif()
@@ -25,12 +26,12 @@ if(KORVELIX_STATIC)
   # glibc has the start file for it: there a build that falls back to plain
   # static fails this test.
   if(KORVELIX_STATIC_PIE OR CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
-    set(kind static-pie)
+    set(static_kind static-pie)
   else()
-    set(kind static)
+    set(static_kind static)
   endif()
   add_test(NAME static_hardening
-    COMMAND sh ${checks}/static_hardening.sh ${CMAKE_READELF} ${CMAKE_OBJDUMP} ${CMAKE_NM} ${kind}
+    COMMAND sh ${checks}/static_hardening.sh ${CMAKE_READELF} ${CMAKE_OBJDUMP} ${CMAKE_NM} ${static_kind}
             $<TARGET_FILE:korvelix> $<TARGET_FILE:korvelix_core> $<TARGET_OBJECTS:korvelix>)
   list(APPEND hardening_tests static_hardening)
 elseif(NOT CMAKE_CROSSCOMPILING)
@@ -39,4 +40,4 @@ elseif(NOT CMAKE_CROSSCOMPILING)
   list(APPEND hardening_tests dynamic_hardening)
 endif()
 set_tests_properties(${hardening_tests} PROPERTIES
-  SKIP_RETURN_CODE 77 TIMEOUT 60 LABELS "package;hardening")
+  SKIP_RETURN_CODE 77 TIMEOUT 60 LABELS hardening)

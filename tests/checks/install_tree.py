@@ -18,12 +18,8 @@ import subprocess
 import sys
 import tempfile
 
-WAN_3 = b"".join(line + b"\r\n" for line in [
-    b"; Creating 3 filters for interface WAN",
-    b"FILTER WAN PERMIT OUT * * *:1000",
-    b"FILTER WAN PERMIT OUT * * *:1001",
-    b"FILTER WAN PERMIT OUT * * *:1002",
-])
+from packages import run_wan_3
+
 INSTALLED_PAGE = "share/man/man1/korvelix.1"
 
 
@@ -55,12 +51,9 @@ def main():
         if options.page and not filecmp.cmp(options.page, os.path.join(prefix, INSTALLED_PAGE),
                                             shallow=False):
             failures.append(f"the installed {INSTALLED_PAGE} differs from {options.page}")
-        program = os.path.join(prefix, options.program)
-        done = subprocess.run(options.runner.split() + [program, "WAN", "3"],
-                              stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
-        if (done.returncode, done.stdout, done.stderr) != (0, WAN_3, b""):
-            failures.append(f"{options.program} WAN 3 gave status {done.returncode}, "
-                            f"stdout {done.stdout!r}, stderr {done.stderr!r}")
+        failure = run_wan_3(os.path.join(prefix, options.program), options.runner)
+        if failure:
+            failures.append(failure)
     for failure in failures:
         print("FAIL", failure)
     return 1 if failures else 0
