@@ -18,8 +18,10 @@ include(GNUInstallDirs)
 # The address is a placeholder until the project has a real one.
 set(KORVELIX_MAINTAINER "KORVELIX developers <developers@korvelix.example.org>")
 
-# Directories made by an install are 755 whatever the umask, as a package's
-# must be.
+# Directories made by an install are to be 755, as a package's must be. An
+# install makes them with mkdir, which the umask still cuts (077 gives
+# drwx------), so cpack sets every directory it is about to pack to this
+# once more (KorvelixCPackDirectories.cmake, below).
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
@@ -125,19 +127,23 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
 # What `cpack` makes when no -G is given: the package that this build can
-# carry, KORVELIX_PACKAGE, which the tests labelled package check once it is
-# made. Lintian rejects a statically linked program in a Debian package, and
-# the archives carry the static one, which runs on any Linux. The
-# instrumented builds make none worth checking.
+# carry, KORVELIX_PACKAGE, made by the target KORVELIX_PACKAGE_TARGET (below)
+# and checked by the tests labelled package once it is made. Lintian rejects
+# a statically linked program in a Debian package, and the archives carry
+# the static one, which runs on any Linux. The instrumented builds make none
+# worth checking.
 set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-${CPACK_SYSTEM_NAME})
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
+  set(KORVELIX_PACKAGE_TARGET package_zip)
   set(KORVELIX_PACKAGE ${PROJECT_BINARY_DIR}/${CPACK_PACKAGE_FILE_NAME}.zip)
 elseif(KORVELIX_STATIC)
   set(CPACK_GENERATOR TGZ)
+  set(KORVELIX_PACKAGE_TARGET package_archive)
   set(KORVELIX_PACKAGE ${PROJECT_BINARY_DIR}/${CPACK_PACKAGE_FILE_NAME}.tar.gz)
 else()
   set(CPACK_GENERATOR DEB)
+  set(KORVELIX_PACKAGE_TARGET package_deb)
   # Debian's name for the machine, as dpkg gives it: amd64 for x86_64.
   find_program(KORVELIX_DPKG dpkg)
   if(KORVELIX_DPKG)
@@ -152,6 +158,8 @@ endif()
 if(KORVELIX_SANITIZE OR KORVELIX_FUZZ OR KORVELIX_COVERAGE)
   unset(KORVELIX_PACKAGE)
 endif()
+# include(CPack) takes CPACK_GENERATOR over as a loop variable of its own.
+set(KORVELIX_PACKAGE_GENERATOR ${CPACK_GENERATOR})
 
 # Read by cpack once for each generator, with CPACK_GENERATOR naming it; the
 # CPACK_KORVELIX_ values reach it through CPackConfig.cmake.
@@ -160,6 +168,20 @@ set(CPACK_KORVELIX_ARCHIVE_COMPONENTS ${KORVELIX_ARCHIVE_COMPONENTS})
 set(CPACK_KORVELIX_CHANGELOG ${PROJECT_SOURCE_DIR}/doc/changelog)
 set(CPACK_KORVELIX_BINARY_DIR ${PROJECT_BINARY_DIR})
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/KorvelixCPackOptions.cmake)
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_BINARY_DIR}/KorvelixCPackDirectories.cmake)
+file(CONFIGURE OUTPUT ${CPACK_PRE_BUILD_SCRIPTS} CONTENT [[
+# Written by cmake/Packaging.cmake: run by cpack between installing a
+# package's files and packing them. Whatever the umask, every directory is
+# packed readable by all, so that a strict umask gives the same bytes.
+file(GLOB_RECURSE entries LIST_DIRECTORIES true "${CPACK_TEMPORARY_DIRECTORY}/*")
+set(directories "${CPACK_TEMPORARY_DIRECTORY}")
+foreach(entry IN LISTS entries)
+  if(IS_DIRECTORY "${entry}" AND NOT IS_SYMLINK "${entry}")
+    list(APPEND directories "${entry}")
+  endif()
+endforeach()
+file(CHMOD ${directories} DIRECTORY_PERMISSIONS @CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS@)
+]] @ONLY)
 file(CONFIGURE OUTPUT ${CPACK_PROJECT_CONFIG_FILE} CONTENT [[
 # Written by cmake/Packaging.cmake: what each generator packs.
 # Every date in a package is the build's SOURCE_DATE_EPOCH, in UTC, since a
@@ -193,3 +215,25 @@ endforeach()
 ]] @ONLY)
 
 include(CPack)
+
+# korvelix_package_target(NAME GENERATOR): the target NAME makes this
+# build's package with cpack's GENERATOR, under umask 022 whatever the
+# caller's. CPack takes the modes of a .deb's own members (debian-binary,
+# control.tar.gz, data.tar.gz) from the files it has just written, so a
+# strict umask would give other bytes; every folder inside a package is
+# set apart from the umask (KorvelixCPackDirectories.cmake). The package
+# presets build these targets rather than `package`.
+function(korvelix_package_target name generator)
+  add_custom_target(${name}
+    COMMAND sh -c "umask 022 && exec \"$0\" \"$@\"" ${CMAKE_CPACK_COMMAND} -G ${generator}
+            --config ${PROJECT_BINARY_DIR}/CPackConfig.cmake
+    WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
+    COMMENT "Making the ${generator} package"
+    VERBATIM)
+  # What the packages hold that the build makes.
+  add_dependencies(${name} korvelix)
+  if(TARGET korvelix_debian_files)
+    add_dependencies(${name} korvelix_debian_files)
+  endif()
+endfunction()
+korvelix_package_target(${KORVELIX_PACKAGE_TARGET} ${KORVELIX_PACKAGE_GENERATOR})

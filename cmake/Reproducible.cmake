@@ -13,39 +13,34 @@
 #   __TIME__ and __TIMESTAMP__, and warnings are errors in every checked
 #   build). The one date in an executable, in a Windows one's header, and
 #   every date in a package are KORVELIX_SOURCE_DATE_EPOCH: the
-#   SOURCE_DATE_EPOCH of the environment if set, else the time of the last
-#   commit, else (outside git) a fixed date. cmake/Packaging.cmake hands it
-#   to cpack, with TZ=UTC, since a .zip stores local times.
-#
-# Outside git: 2005-02-13 00:00 UTC, the day the version number names.
-set(fallback_epoch 1108252800)
+#   SOURCE_DATE_EPOCH of the environment if set, else midnight UTC of the
+#   day the version number names (20050213). The version is in every copy of
+#   the sources alike, a clone, an export without history or a copy on a
+#   machine without git; a commit's time is not. cmake/Packaging.cmake hands
+#   the date to cpack, with TZ=UTC, since a .zip stores local times.
 if(DEFINED ENV{SOURCE_DATE_EPOCH})
   set(KORVELIX_SOURCE_DATE_EPOCH $ENV{SOURCE_DATE_EPOCH})
   set(epoch_origin "the environment's SOURCE_DATE_EPOCH")
 else()
-  find_package(Git QUIET)
-  set(commit_time)
-  if(Git_FOUND)
-    execute_process(COMMAND ${GIT_EXECUTABLE} log -1 --format=%ct
-                    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-                    OUTPUT_VARIABLE commit_time OUTPUT_STRIP_TRAILING_WHITESPACE
-                    RESULT_VARIABLE git_status ERROR_QUIET)
-    # A new commit changes the date: configure again after one. The reflog
-    # of HEAD grows with every commit, checkout and reset.
-    execute_process(COMMAND ${GIT_EXECUTABLE} rev-parse --absolute-git-dir
-                    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-                    OUTPUT_VARIABLE git_dir OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-    if(git_status EQUAL 0 AND EXISTS "${git_dir}/logs/HEAD")
-      set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${git_dir}/logs/HEAD")
-    endif()
+  # Days from 1970-01-01 to the version's day, by the proleptic Gregorian
+  # calendar, counted in years that begin on 1 March so that the leap day
+  # comes last.
+  if(NOT PROJECT_VERSION MATCHES "^([0-9][0-9][0-9][0-9])([0-9][0-9])([0-9][0-9])$")
+    message(FATAL_ERROR "The version ${PROJECT_VERSION} names no day (YYYYMMDD)")
   endif()
-  if(commit_time MATCHES "^[0-9]+$")
-    set(KORVELIX_SOURCE_DATE_EPOCH ${commit_time})
-    set(epoch_origin "the last commit")
+  math(EXPR month "${CMAKE_MATCH_2}")
+  math(EXPR day "${CMAKE_MATCH_3}")
+  if(month GREATER 2)
+    math(EXPR year "${CMAKE_MATCH_1}")
+    math(EXPR month_from_march "${month} - 3")
   else()
-    set(KORVELIX_SOURCE_DATE_EPOCH ${fallback_epoch})
-    set(epoch_origin "no git history: a fixed date")
+    math(EXPR year "${CMAKE_MATCH_1} - 1")
+    math(EXPR month_from_march "${month} + 9")
   endif()
+  math(EXPR days "365 * ${year} + ${year} / 4 - ${year} / 100 + ${year} / 400
+                  + (153 * ${month_from_march} + 2) / 5 + ${day} - 1 - 719468")
+  math(EXPR KORVELIX_SOURCE_DATE_EPOCH "${days} * 86400")
+  set(epoch_origin "the day of version ${PROJECT_VERSION}")
 endif()
 if(NOT KORVELIX_SOURCE_DATE_EPOCH MATCHES "^[0-9]+$")
   message(FATAL_ERROR "SOURCE_DATE_EPOCH is not a count of seconds: ${KORVELIX_SOURCE_DATE_EPOCH}")

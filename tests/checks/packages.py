@@ -118,6 +118,8 @@ def check_archive(options, scratch):
                                  [m.name for m in members if not m.isdir()], expected)
         failures += [f"{m.name} is outside the one folder {top}/" for m in members
                      if m.name != top and not m.name.startswith(top + "/")]
+        failures += [f"{m.name} has mode {m.mode:o}, not 755: not every user can open it"
+                     for m in members if m.isdir() and m.mode != 0o755]
         files = {m.name: archive.extractfile(m).read() for m in members if m.isfile()}
     program = os.path.join(scratch, "korvelix")
     if f"{top}/bin/korvelix" in files:
@@ -165,6 +167,9 @@ def check_deb(options, scratch):
                               text=True, check=True).stdout
     files = [line.split()[-1].removeprefix("./") for line in contents.splitlines()
              if not line.startswith("d")]
+    failures += [f"{line.split()[-1]} is {line.split()[0]}, not drwxr-xr-x"
+                 for line in contents.splitlines()
+                 if line.startswith("d") and not line.startswith("drwxr-xr-x ")]
     failures += list_failures(os.path.basename(package), files, [
         "usr/bin/korvelix", "usr/share/man/man1/korvelix.1.gz",
         "usr/share/doc/korvelix/README.md", "usr/share/doc/korvelix/copyright",
