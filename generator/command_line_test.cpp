@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "generator/test_printers.h"
+
 namespace {
 
 using Interpretation = std::variant<FilterSettings, CommandLineError, RuntimeError>;
@@ -39,7 +41,7 @@ TEST(FormCommandText, TrimsBlanksOnlyAndUpperCases)
         {"-5 +e .d", "-5 +E .D"},
     };
     for (const auto& [commandLine, commandText] : kForms)
-        EXPECT_EQ(formed(commandLine), commandText) << commandLine;
+        EXPECT_EQ(formed(commandLine), commandText) << testing::PrintToString(commandLine);
 }
 
 TEST(FormCommandText, IsThePartOfTheLineBetweenItsBlanks)
@@ -75,7 +77,7 @@ TEST(UpperCase, CodePage437BytesWhereTheTextIsNotUtf8)
         {"\x80\x84", "\x80\x8E"},
     };
     for (const auto& [text, upper] : kCases)
-        EXPECT_EQ(upperCased(text), upper) << text;
+        EXPECT_EQ(upperCased(text), upper) << testing::PrintToString(text);
 }
 
 TEST(UpperCase, LettersInUtf8WhereTheTextIsUtf8)
@@ -91,7 +93,7 @@ TEST(UpperCase, LettersInUtf8WhereTheTextIsUtf8)
         {"\xC3\xA3", "\xC3\xA3"},  // ã is not in the table
     };
     for (const auto& [text, upper] : kCases)
-        EXPECT_EQ(upperCased(text), upper) << text;
+        EXPECT_EQ(upperCased(text), upper) << testing::PrintToString(text);
 }
 
 TEST(InterpretCommandText, SettlesNameAndCount)
@@ -121,7 +123,8 @@ TEST(InterpretCommandText, SettlesNameAndCount)
         {" ", settings("LAN", 1000)},
     };
     for (const auto& [commandText, interpretation] : kCases)
-        EXPECT_EQ(interpretCommandText(commandText), interpretation) << commandText;
+        EXPECT_EQ(interpretCommandText(commandText), interpretation)
+            << testing::PrintToString(commandText);
 }
 
 TEST(InterpretCommandText, ErrorsAndTheirOrder)
@@ -142,7 +145,8 @@ TEST(InterpretCommandText, ErrorsAndTheirOrder)
         {"1E5000", RuntimeError{6, 1170}},
     };
     for (const auto& [commandText, interpretation] : kCases)
-        EXPECT_EQ(interpretCommandText(commandText), interpretation) << commandText;
+        EXPECT_EQ(interpretCommandText(commandText), interpretation)
+            << testing::PrintToString(commandText);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "generator/filter_list.h"
+#include "generator/test_printers.h"
 #include "runtime/text_limit.h"
 
 namespace {
@@ -67,7 +68,8 @@ TEST(PlanRun, EachWayARunCanGo)
     for (const auto& [typed, plan] : kCases) {
         // The plan's name points into the line: it lives as long as the line.
         std::string commandLine = typed;
-        EXPECT_EQ(planRun(std::span<char>(commandLine)), plan) << typed.substr(0, 40);
+        EXPECT_EQ(planRun(std::span<char>(commandLine)), plan)
+            << testing::PrintToString(typed.substr(0, 40));
     }
 }
 
