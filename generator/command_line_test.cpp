@@ -44,6 +44,7 @@ TEST(FormCommandText, TrimsBlanksOnlyAndUpperCases)
         {"\r\nx\n", "\r\nX\n"},
         {std::string("a\0b", 3), std::string("A\0B", 3)},
         {"-5 +e .d", "-5 +E .D"},
+        {"  \xC3\xA4   1\x84 ", "\xC3\x84   1\x8E"},  // each word by its own bytes
     };
     for (const auto& [commandLine, commandText] : kForms)
         EXPECT_EQ(formed(commandLine), commandText) << testing::PrintToString(commandLine);
@@ -57,7 +58,7 @@ TEST(FormCommandText, IsThePartOfTheLineBetweenItsBlanks)
     EXPECT_EQ(commandLine, "  WAN 5 ");
 }
 
-TEST(UpperCase, CodePage437BytesWhereTheTextIsNotUtf8)
+TEST(UpperCase, CodePage437BytesWhereTheWordIsNotUtf8)
 {
     const std::pair<std::string, std::string> kCases[] = {
         {"az", "AZ"},
@@ -96,7 +97,7 @@ TEST(UpperCase, CodePage437BytesWhereTheTextIsNotUtf8)
         EXPECT_EQ(upperCased(text), upper) << testing::PrintToString(text);
 }
 
-TEST(UpperCase, LettersInUtf8WhereTheTextIsUtf8)
+TEST(UpperCase, LettersInUtf8WhereTheWordIsUtf8)
 {
     const std::pair<std::string, std::string> kCases[] = {
         {"wän", "WÄN"},
@@ -112,6 +113,29 @@ TEST(UpperCase, LettersInUtf8WhereTheTextIsUtf8)
         {"€a", "€A"},
         {"日本x", "日本X"},
         {"\xC3\xA3", "\xC3\xA3"},  // ã is not in the table
+    };
+    for (const auto& [text, upper] : kCases)
+        EXPECT_EQ(upperCased(text), upper) << testing::PrintToString(text);
+}
+
+TEST(UpperCase, EachWordByItsOwnBytes)
+{
+    const std::pair<std::string, std::string> kCases[] = {
+        // A byte after a number's digits, which its reading ignores, leaves
+        // the name's capital in UTF-8; and the other way round.
+        {"\xC3\xA4 1\x84", "\xC3\x84 1\x8E"},
+        {"1\xFF w\xC3\xA4n", "1\xFF W\xC3\x84N"},
+        // A word that is not UTF-8 goes by bytes, the UTF-8 word beside it
+        // in UTF-8, whichever comes first.
+        {"\xC3\xA4\xFF \xC3\xA4", "\xC3\xA5\xFF \xC3\x84"},
+        {"\xC3\xA4 \xC3\xA4\xFF", "\xC3\x84 \xC3\xA5\xFF"},
+        {"\x84 \xC3\xA4 \x84", "\x8E \xC3\x84 \x8E"},
+        // Only the blank ends a word, any number of them, also around the
+        // text; a tab does not.
+        {" \xC3\xA4   \x84 ", " \xC3\x84   \x8E "},
+        {"\xC3\xA4\t\x84", "\xC3\xA5\t\x8E"},
+        // A blank cuts the sequence it falls in: both halves go by bytes.
+        {"\xC3 \xA4", "\xC3 \xA5"},
     };
     for (const auto& [text, upper] : kCases)
         EXPECT_EQ(upperCased(text), upper) << testing::PrintToString(text);

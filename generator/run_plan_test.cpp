@@ -51,6 +51,9 @@ TEST(PlanRun, EachWayARunCanGo)
         {"", FilterSettings{"LAN", 1000}},
         {"  wan   5 ", FilterSettings{"WAN", 5}},
         {"4000 wan", FilterSettings{"WAN", 1000}},
+        // The byte after the digits is the number word's own: the name keeps
+        // its UTF-8 capital.
+        {"\xC3\xA4 1\x84", FilterSettings{"\xC3\x84", 1}},
         {"?", HelpScreen{}},
         {"wan 40000 ?", HelpScreen{}},  // help wins over every error
         {"1 2 3", CommandLineError::tooManyParameters},
