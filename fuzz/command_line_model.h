@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz/fuzz_support.h"
 #include "fuzz/number_oracle.h"
 #include "runtime/program_end.h"
 
@@ -56,16 +57,16 @@ inline std::size_t utf8SequenceLength(std::string_view rest)
     return 0;
 }
 
-// Upper-casing: by UTF-8 sequences when the whole text is UTF-8, else by the
-// code page 437 byte table.
-inline std::string modelUpperCase(std::string_view text)
+// Upper-casing one word: by UTF-8 sequences when the whole word is UTF-8,
+// else by the code page 437 byte table.
+inline std::string modelUpperCase(std::string_view word)
 {
     std::vector<std::string_view> sequences;
     bool utf8 = true;
-    for (std::size_t at = 0; utf8 && at < text.size();) {
-        const std::size_t length = utf8SequenceLength(text.substr(at));
+    for (std::size_t at = 0; utf8 && at < word.size();) {
+        const std::size_t length = utf8SequenceLength(word.substr(at));
         utf8 = length > 0;
-        sequences.push_back(text.substr(at, length));
+        sequences.push_back(word.substr(at, length));
         at += length;
     }
 
@@ -98,7 +99,7 @@ inline std::string modelUpperCase(std::string_view text)
     table[0xA4] = 0xA5;
     table[0x86] = 0x8F;
     table[0x87] = 0x80;
-    for (const char byte : text)
+    for (const char byte : word)
         upper += static_cast<char>(table[static_cast<unsigned char>(byte)]);
     return upper;
 }
@@ -140,9 +141,9 @@ inline std::string shown(const Outcome& outcome)
         text += " " + std::to_string(outcome.error.errorNumber) + " at " +
                 std::to_string(outcome.error.place);
     if (outcome.kind == Outcome::Kind::list)
-        text += " of " + std::to_string(outcome.filterCount) + " for " +
-                std::to_string(outcome.interfaceName.size()) + "-byte name";
-    return text + ", command text of " + std::to_string(outcome.commandText.size()) + " bytes";
+        text += " of " + std::to_string(outcome.filterCount) + " for the name of " +
+                describe(outcome.interfaceName);
+    return text + ", command text of " + describe(outcome.commandText);
 }
 
 inline Outcome ended(Outcome::Kind kind, std::string commandText)
@@ -160,15 +161,19 @@ inline Outcome endedBy(RuntimeError error, std::string commandText = {})
     return outcome;
 }
 
-// The joined arguments without the blanks around them, upper-cased.
+// The joined arguments without the blanks around them, each word
+// upper-cased apart, the blanks between words kept as they are.
 inline std::string modelCommandText(std::string_view line)
 {
-    const std::vector<std::string_view> lineWords = words(line);
-    if (lineWords.empty())
-        return {};
-    const char* const begin = lineWords.front().data();
-    const char* const end = lineWords.back().data() + lineWords.back().size();
-    return modelUpperCase(std::string_view(begin, static_cast<std::size_t>(end - begin)));
+    std::string text;
+    const char* previousEnd = nullptr;
+    for (const std::string_view word : words(line)) {
+        if (previousEnd != nullptr)
+            text.append(static_cast<std::size_t>(word.data() - previousEnd), ' ');
+        text += modelUpperCase(word);
+        previousEnd = word.data() + word.size();
+    }
+    return text;
 }
 
 // The list for a name and a count read from the command text.

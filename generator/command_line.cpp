@@ -86,20 +86,19 @@ constexpr std::array<AccentedLetter, 7> kAccentedLetters{{
 constexpr unsigned char kUtf8LatinLead = 0xC3;
 constexpr unsigned char kUtf8CapitalOffset = 0x20;
 
-}  // namespace
-
-void upperCase(std::span<char> text)
+// One word, judged by its own bytes.
+void upperCaseWord(std::span<char> word)
 {
-    const bool utf8 = isValidUtf8({text.data(), text.size()});
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        auto& byte = reinterpret_cast<unsigned char&>(text[i]);
+    const bool utf8 = isValidUtf8({word.data(), word.size()});
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        auto& byte = reinterpret_cast<unsigned char&>(word[i]);
         if (byte >= 'a' && byte <= 'z') {
             byte = static_cast<unsigned char>(byte - ('a' - 'A'));
         } else if (utf8) {
             // In valid UTF-8, C3 is always the lead of a two-byte letter.
             if (byte != kUtf8LatinLead)
                 continue;
-            auto& second = reinterpret_cast<unsigned char&>(text[++i]);
+            auto& second = reinterpret_cast<unsigned char&>(word[++i]);
             const AccentedLetter* const letter =
                 std::ranges::find(kAccentedLetters, second, &AccentedLetter::utf8Small);
             if (letter != kAccentedLetters.end())
@@ -110,6 +109,21 @@ void upperCase(std::span<char> text)
             if (letter != kAccentedLetters.end())
                 byte = letter->cp437Capital;
         }
+    }
+}
+
+}  // namespace
+
+void upperCase(std::span<char> text)
+{
+    // Word by word, so that a byte that is not UTF-8 in one word, such as one
+    // after a number's digits that its reading ignores, cannot change the
+    // capitals of another.
+    const std::string_view view{text.data(), text.size()};
+    for (std::size_t start = 0; start < view.size();) {
+        const std::size_t blank = std::min(view.find(kBlank, start), view.size());
+        upperCaseWord(text.subspan(start, blank - start));
+        start = blank + 1;
     }
 }
 

@@ -24,14 +24,15 @@ enum class CommandLineError { tooManyParameters, twoNumbers, noNumber };
 // The place number of a command line too long to be held as a text.
 inline constexpr unsigned kCommandTextPlace = 100;
 
-// The command line with its leading and trailing blanks removed and its
-// letters upper-cased, in place: the part of `commandLine` that is the
-// command text.
+// The command line with its leading and trailing blanks removed and each of
+// its words upper-cased by its own bytes (upperCase), in place: the part of
+// `commandLine` that is the command text.
 std::string_view formCommandText(std::span<char> commandLine);
 
-// Upper-cases a trimmed text in place: a to z always; the accented letters
-// of the table in UTF-8 when the text is valid UTF-8, else by their code
-// page 437 bytes. No byte becomes a blank.
+// Upper-cases a text in place, each word (the bytes between blanks) by its
+// own bytes: a to z always; the accented letters of the table in UTF-8 in a
+// word that is valid UTF-8, else by their code page 437 bytes. No byte
+// becomes a blank, and no length changes.
 void upperCase(std::span<char> text);
 
 // The settings a command text (free of "?") asks for, the error it makes, or

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "generator/filter_list.h"
+#include "generator/test_printers.h"
 #include "runtime/text_limit.h"
 
 namespace {
@@ -50,6 +51,9 @@ TEST(PlanRun, EachWayARunCanGo)
         {"", FilterSettings{"LAN", 1000}},
         {"  wan   5 ", FilterSettings{"WAN", 5}},
         {"4000 wan", FilterSettings{"WAN", 1000}},
+        // The byte after the digits is the number word's own: the name keeps
+        // its UTF-8 capital.
+        {"\xC3\xA4 1\x84", FilterSettings{"\xC3\x84", 1}},
         {"?", HelpScreen{}},
         {"wan 40000 ?", HelpScreen{}},  // help wins over every error
         {"1 2 3", CommandLineError::tooManyParameters},
@@ -67,7 +71,8 @@ TEST(PlanRun, EachWayARunCanGo)
     for (const auto& [typed, plan] : kCases) {
         // The plan's name points into the line: it lives as long as the line.
         std::string commandLine = typed;
-        EXPECT_EQ(planRun(std::span<char>(commandLine)), plan) << typed.substr(0, 40);
+        EXPECT_EQ(planRun(std::span<char>(commandLine)), plan)
+            << testing::PrintToString(typed.substr(0, 40));
     }
 }
 

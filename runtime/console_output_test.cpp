@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "runtime/test_printers.h"
+
 namespace {
 
 struct Refusal {

@@ -12,17 +12,21 @@ TOO_LONG = (b"", report(15, 100), RUNTIME_ERROR)  # command text over 32,750 byt
 
 # Upper-casing, built from Python's own UTF-8 decoder (which rejects
 # overlong forms, surrogates and code points above U+10FFFF) and the code
-# page 437 table.
+# page 437 table, each word by its own bytes.
 CP437_UPPER = bytes.maketrans(b"abcdefghijklmnopqrstuvwxyz\x84\x94\x81\x82\xa4\x86\x87",
                               b"ABCDEFGHIJKLMNOPQRSTUVWXYZ\x8e\x99\x9a\x90\xa5\x8f\x80")
 UTF8_UPPER = str.maketrans("abcdefghijklmnopqrstuvwxyzäöüéñåç", "ABCDEFGHIJKLMNOPQRSTUVWXYZÄÖÜÉÑÅÇ")
 
 
-def upper(command_text):
+def upper_word(word):
     try:
-        return command_text.decode("utf-8").translate(UTF8_UPPER).encode("utf-8")
+        return word.decode("utf-8").translate(UTF8_UPPER).encode("utf-8")
     except UnicodeDecodeError:
-        return command_text.translate(CP437_UPPER)
+        return word.translate(CP437_UPPER)
+
+
+def upper(command_text):
+    return b" ".join(upper_word(word) for word in command_text.split(b" "))
 
 
 # (arguments, standard output, standard error, exit status, only on platform)
@@ -74,8 +78,8 @@ CASES = [
     (["ä" * 16358, "2"], b"", report(15, 1252), RUNTIME_ERROR, None),
 ]
 
-# Byte sequences that are not UTF-8; each makes the whole command text go
-# by the code page 437 table.
+# Byte sequences that are not UTF-8; each makes the word it is in go by the
+# code page 437 table.
 NOT_UTF8 = [
     b"w\xc3",  # cut short at the end
     b"a\xe2\x82b",  # cut short inside
@@ -116,9 +120,15 @@ class HostileCommandLines(TestCase):
             check_run(self, [name, b"1"], listing(expected, 1), b"", LIST)
 
         check_table(self, [("ä".encode() + sequence,) for sequence in NOT_UTF8], check)
-        # One byte that is not UTF-8 anywhere in the command text decides for
-        # the name in the other word too: ä (C3 A4) goes by the byte table.
-        check_run(self, ["wän".encode(), b"1\xff"], listing(b"W\xc3\xa5N", 1), b"", LIST)
+        # A byte that is not UTF-8 decides for its own word only: the name in
+        # the other word keeps its UTF-8 capital, whether the two words are
+        # two arguments or one.
+        expected = listing("WÄN".encode(), 1)
+        self.assertEqual(upper(b"w\xc3\xa4n 1\xff"), b"W\xc3\x84N 1\xff")
+        check_table(self, [([b"w\xc3\xa4n", b"1\xff"], expected, b"", LIST),
+                           ([b"1\xff w\xc3\xa4n"], expected, b"", LIST),
+                           ([b"1\xff", b"w\xc3\xa4n\xff"], listing(b"W\xc3\xa5N\xff", 1), b"",
+                            LIST)])
 
     def test_valid_utf8_at_its_edges(self):
         # U+10FFFF, U+FFFF, U+0080 and U+07FF are UTF-8; only ä is changed.

@@ -76,18 +76,25 @@ CASES = [
     # is written; multi-byte letters reach it within Windows' 32,767
     # characters too.
     (["€" * 11000], b"", report(15, 100), RUNTIME_ERROR, None),
-    # Upper-casing: UTF-8 letters in UTF-8, code page 437 bytes otherwise.
+    # Upper-casing, each word by its own bytes: UTF-8 letters in a UTF-8
+    # word, code page 437 bytes otherwise.
     (["wän", "1"], listing("WÄN".encode(), 1), b"", LIST, None),
     (["ñöüéåçæ", "1"], listing("ÑÖÜÉÅÇæ".encode(), 1), b"", LIST, None),
     ([b"w\x84n", b"1"], listing(b"W\x8eN", 1), b"", LIST, "linux"),
     ([b"\x94\x81\x82\xa4\x86\x87\x91", b"1"], listing(b"\x99\x9a\x90\xa5\x8f\x80\x91", 1),
      b"", LIST, "linux"),
     # A lead byte followed by another lead byte is not UTF-8 either: the
-    # whole text goes by the byte table, which leaves C3 and E2 as they are
+    # whole word goes by the byte table, which leaves C3 and E2 as they are
     # and turns the A4 of a UTF-8 ä into A5.
     ([b"\xc3\xc3", b"1"], listing(b"\xc3\xc3", 1), b"", LIST, "linux"),
     ([b"w\xc3\xa4\xc3\xc3", b"1"], listing(b"W\xc3\xa5\xc3\xc3", 1), b"", LIST, "linux"),
     ([b"\xe2\xc3\xa4n", b"1"], listing(b"\xe2\xc3\xa5N", 1), b"", LIST, "linux"),
+    # The number word's stray byte, which its reading ignores, is no part of
+    # the name's word: ä keeps its UTF-8 capital (C3 84), and the count is 1.
+    ([b"\xc3\xa4", b"1\x84"], listing(b"\xc3\x84", 1), b"", LIST, "linux"),
+    # Words, not arguments, are judged: one argument, two words, each apart.
+    ([b"\xc3\xa4\x84 1\xc3\xa4"], listing(b"\xc3\xa5\x8e", 1), b"", LIST, "linux"),
+    ([b"1\x84 \xc3\xa4"], listing(b"\xc3\x84", 1), b"", LIST, "linux"),
 ]
 
 
