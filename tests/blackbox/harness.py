@@ -6,7 +6,7 @@ KORVELIX_RUNNER, by default Wine through the tests' own tests/wine. Cases that
 only make sense on one platform say so with `only_on`, or in a table by the
 last column that `for_platform` reads.
 
-The manual-page check and the performance checks import this module too (by
+The documents' check and the performance checks import this module too (by
 a path entry for this folder). The performance checks name the executable
 elsewhere than in the first argument: they use only `traced`, which takes a
 whole command.

@@ -1,11 +1,13 @@
-"""Checks that the manual page says what the built korvelix does.
+"""Checks that the manual page and the README say what the built korvelix
+does.
 
-Run as `python3 test_manual_page.py KORVELIX PAGE [unittest args]`.
+Run as `python3 test_documents.py KORVELIX PAGE README [unittest args]`.
 
 - Every shell session shown in the page (a literal display whose first line
-  begins with "$ ") is run with sh in an empty directory, and what it shows
-  must be what the terminal gets, standard output and standard error
-  together, the CRs of the line ends left out as a terminal does.
+  begins with "$ ") or in the README (a fenced code block whose first line
+  does) is run with sh in an empty directory, and what it shows must be
+  what the terminal gets, standard output and standard error together, the
+  CRs of the line ends left out as a terminal does.
 - The lines of each command-line error must stand in the page as one
   literal display.
 - The table of run-time error numbers must give, for every errno value that
@@ -28,6 +30,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from harness import RUNNER, STRACE, TARGET, TIMEOUT, TestCase, check_table, main, run, run_traced
 
 PAGE = sys.argv[2] if len(sys.argv) > 2 else ""
+README = sys.argv[3] if len(sys.argv) > 3 else ""
 
 # The roff escapes that the page uses inside its literal displays.
 ESCAPES = {r"\(aq": "'", r"\-": "-", r"\e": "\\", r"\&": "", r"\~": " "}
@@ -64,9 +67,18 @@ def read_page():
 SOURCE, DISPLAYS = read_page() if PAGE else ([], [])
 
 
-def sessions():
-    """Each shown shell session: [(command, [lines it shows])]."""
-    for _, lines in DISPLAYS:
+def readme_blocks():
+    """The README's fenced code blocks, each as its lines."""
+    if not README:
+        return []
+    with open(README, encoding="utf-8") as readme:
+        text = readme.read()
+    return [block.split("\n") for block in re.findall(r"^```[a-z]*\n(.*?)\n```$", text, re.M | re.S)]
+
+
+def sessions(displays):
+    """Each shell session among the displays: [(command, [lines it shows])]."""
+    for lines in displays:
         if not lines or not lines[0].startswith("$ "):
             continue
         session = []
@@ -100,17 +112,24 @@ def run_in_shell(command, directory):
 
 class ShownSessions(TestCase):
     def test_there_are_sessions_to_check(self):
-        # A page whose displays lost their "$ " would pass everything below.
-        self.assertGreaterEqual(sum(1 for _ in sessions()), 5)
+        # Documents whose displays lost their "$ " would pass everything below.
+        self.assertGreaterEqual(len(list(sessions(lines for _, lines in DISPLAYS))), 5)
+        self.assertGreaterEqual(len(list(sessions(readme_blocks()))), 2)
 
-    def test_each_session_shows_what_the_terminal_gets(self):
-        for session in sessions():
+    def check_sessions(self, displays):
+        for session in sessions(displays):
             with tempfile.TemporaryDirectory() as directory:
                 def check(command, shown):
                     got = run_in_shell(command, directory).replace(b"\r", b"")
                     self.assertEqual(got.decode("utf-8").removesuffix("\n"), "\n".join(shown))
 
                 check_table(self, session, check)
+
+    def test_each_session_of_the_page_shows_what_the_terminal_gets(self):
+        self.check_sessions(lines for _, lines in DISPLAYS)
+
+    def test_each_session_of_the_readme_shows_what_the_terminal_gets(self):
+        self.check_sessions(readme_blocks())
 
 
 class CommandLineErrors(TestCase):
@@ -181,4 +200,4 @@ class RuntimeErrorNumbers(TestCase):
 
 
 if __name__ == "__main__":
-    main("MANUAL_PAGE")
+    main("MANUAL_PAGE", "README")
