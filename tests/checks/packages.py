@@ -7,19 +7,25 @@ its fields, its checksum file, and the korvelix it holds, run on WAN 3.
     packages.py deb PACKAGE --page PAGE --version VERSION --maintainer "NAME <ADDRESS>"
                 --hardening SCRIPT
     packages.py deb-lintian PACKAGE
+    packages.py rpm PACKAGE --page PAGE --licence LICENSE --version VERSION --release RELEASE
+                --maintainer "NAME <ADDRESS>" --source-date-epoch SECONDS
+    packages.py rpm-lint PACKAGE --rpmlint-config CONFIG
     packages.py zip PACKAGE --runner "COMMAND ..."
 
-PAGE is the manual page's source, which the package must carry unchanged;
+PAGE and LICENSE are the sources of the files the package must carry unchanged;
 --runner runs the packaged program (a cross build's emulator, Wine).
 Exit status 0 when every check holds, 1 with each failure on its own line,
 77 when a tool the check needs is missing.
 """
 
 import argparse
+import glob
 import gzip
 import hashlib
 import os
+import re
 import shutil
+import socket
 import subprocess
 import sys
 import tarfile
@@ -217,8 +223,152 @@ def check_zip(options, scratch):
     return failures
 
 
+# The .rpm's files: path, mode and flags (d %doc, l %license), all root's. The
+# folders it owns are its own; /usr/share/man/man1 and the like are the
+# system's.
+RPM_FILES = [
+    ("/usr/bin/korvelix", "-rwxr-xr-x", ""),
+    ("/usr/share/doc/korvelix", "drwxr-xr-x", ""),
+    ("/usr/share/doc/korvelix/README.md", "-rw-r--r--", "d"),
+    ("/usr/share/licenses/korvelix", "drwxr-xr-x", ""),
+    ("/usr/share/licenses/korvelix/LICENSE", "-rw-r--r--", "l"),
+    ("/usr/share/man/man1/korvelix.1.gz", "-rw-r--r--", "d"),
+]
+# What CPack writes when it is told no summary or description.
+PLACEHOLDERS = ["no package description available", "This is an installer created using CPack"]
+# What Debian's rpm says at every install and erase, whatever the package.
+DEBIAN_RPM_NOTICE = (
+    "rpm: RPM should not be used directly install RPM packages, use Alien instead!",
+    "rpm: However assuming you know what you are doing...")
+
+
+def run_rpm(command):
+    done = subprocess.run(command, capture_output=True, text=True, timeout=120,
+                          env=dict(os.environ, LC_ALL="C"))
+    said = [line.strip() for line in (done.stdout + done.stderr).splitlines()
+            if line.strip() and line not in DEBIAN_RPM_NOTICE]
+    return done.returncode, done.stdout, " / ".join(said)
+
+
+def rpm_query(package, form):
+    status, stdout, said = run_rpm(["rpm", "-qp", "--qf", form, package])
+    if status != 0:
+        raise RuntimeError(f"rpm -qp --qf {form!r} failed: {said}")
+    return stdout
+
+
+def rpm_header_failures(options):
+    package = options.package
+    failures = []
+    wanted = {"NAME": "korvelix", "VERSION": options.version, "RELEASE": options.release,
+              "LICENSE": "MIT", "PAYLOADCOMPRESSOR": "gzip",
+              "BUILDTIME": options.source_date_epoch}
+    for tag, value in wanted.items():
+        got = rpm_query(package, f"%{{{tag}}}")
+        if got != value:
+            failures.append(f"{tag} is {got!r}, not {value!r}")
+    summary = rpm_query(package, "%{SUMMARY}")
+    if not summary[:1].isupper() or summary.endswith("."):
+        failures.append(f"Summary {summary!r} is not one capitalised phrase")
+    description = rpm_query(package, "%{DESCRIPTION}")
+    if len(description.split()) < 10 or any(text in description for text in PLACEHOLDERS):
+        failures.append(f"Description {description!r} does not say what the tool does")
+    if rpm_query(package, "%{PACKAGER}") != options.maintainer:
+        failures.append(f"Packager is not {options.maintainer!r}")
+    latest = rpm_query(package, "[%{CHANGELOGNAME}\n]").split("\n")[0]
+    if not latest.endswith(f" - {options.version}-{options.release}"):
+        failures.append(f"the latest %changelog entry is not for "
+                        f"{options.version}-{options.release}: {latest!r}")
+    requires = [line for line in rpm_query(package, "[%{REQUIRENAME}\n]").splitlines()
+                if not line.startswith("rpmlib(")]
+    if requires:
+        failures.append(f"Requires beyond rpmlib(): {requires}, though the executable is static")
+    # Made reproducibly: no date but SOURCE_DATE_EPOCH's, no host's name.
+    dated = [line for line in rpm_query(package, "[%{FILEMTIMES} %{FILENAMES}\n]").splitlines()
+             if line.split()[0] != options.source_date_epoch]
+    if dated:
+        failures.append(f"files not dated {options.source_date_epoch}: {dated}")
+    if rpm_query(package, "%{BUILDHOST}") in (socket.gethostname(), socket.getfqdn()):
+        failures.append("Build Host is this machine's name")
+    files = [" ".join(field or "-" for field in line.split("\t")) for line in
+             rpm_query(package, "[%{FILENAMES}\t%{FILEMODES:perms}\t%{FILEFLAGS:fflags}\t"
+                                "%{FILEUSERNAME}:%{FILEGROUPNAME}\n]").splitlines()]
+    failures += list_failures(os.path.basename(package), files,
+                              [f"{path} {mode} {flags or '-'} root:root"
+                               for path, mode, flags in RPM_FILES])
+    return failures
+
+
+def installed_files(root):
+    found = []
+    for folder, _, files in os.walk(os.path.join(root, "usr")):
+        found += ["/" + os.path.relpath(os.path.join(folder, name), root) for name in files]
+    return sorted(found)
+
+
+def rpm_trial_failures(options, root):
+    """Installs the package into an empty root, runs it, erases it."""
+    rpm = ["rpm", "--root", root, "--dbpath", "/var/lib/rpm"]
+    for step in (["--initdb"], ["-i", "--nodeps", options.package]):
+        status, _, said = run_rpm(rpm + step)
+        if status != 0:
+            return [f"rpm {' '.join(step)}: status {status}: {said}"]
+    failures = list_failures("the installed files", installed_files(root),
+                             [path for path, mode, _ in RPM_FILES if not mode.startswith("d")])
+    failures += filter(None, [run_wan_3(root + "/usr/bin/korvelix")])
+    page = root + "/usr/share/man/man1/korvelix.1.gz"
+    if os.path.isfile(page):
+        with open(page, "rb") as compressed:
+            data = compressed.read()
+        # gzip -9n: no name (FLG bit 3), no time (MTIME), the best level (XFL 2).
+        if data[3] & 0x08 or data[4:8] != bytes(4) or data[8] != 2:
+            failures.append("the packaged manual page is not compressed as gzip -9n does")
+        if not same_page(options.page, gzip.decompress(data)):
+            failures.append(f"the packaged manual page differs from {options.page}")
+    licence = root + "/usr/share/licenses/korvelix/LICENSE"
+    if os.path.isfile(licence) and not same_page(options.licence, open(licence, "rb").read()):
+        failures.append(f"the packaged licence differs from {options.licence}")
+    for step in (["-V", "korvelix"], ["-e", "korvelix"]):
+        status, _, said = run_rpm(rpm + step)
+        if status != 0:
+            failures.append(f"rpm {' '.join(step)}: status {status}: {said}")
+    left = installed_files(root) + [path for path, mode, _ in RPM_FILES
+                                    if mode.startswith("d") and os.path.exists(root + path)]
+    if left:
+        failures.append(f"rpm -e left {left}")
+    return failures
+
+
+def check_rpm(options, scratch):
+    needs("rpm", "rpm")
+    failures = rpm_header_failures(options)
+    if glob.glob(os.path.join(os.path.dirname(options.package), "korvelix-debug*.rpm")):
+        failures.append("a debuginfo package stands beside it")
+    if os.geteuid() != 0 and not failures:
+        raise Skip("the install trial needs root (rpm --root changes root)")
+    return failures + (rpm_trial_failures(options, scratch) if os.geteuid() == 0 else [])
+
+
+def check_rpm_lint(options, _scratch):
+    """rpmlint with the project's configuration alone: no error."""
+    needs("rpmlint", "rpmlint")
+    done = subprocess.run(["rpmlint", "-c", options.rpmlint_config, options.package],
+                          capture_output=True, text=True,
+                          env=dict(os.environ, LC_ALL="C", CONFIG_DISABLE_AUTOLOADING="1"))
+    print(done.stdout + done.stderr, end="")
+    if options.rpmlint_config not in done.stdout.split("checks:")[0]:
+        return [f"rpmlint did not read {options.rpmlint_config}"]
+    summary = re.search(r"(\d+) errors?, (\d+) warnings?", done.stdout)
+    if done.returncode != 0 or not summary or summary[1] != "0":
+        return [f"rpmlint finds errors (status {done.returncode})"]
+    return []
+
+
 CHECKS = {"archive": check_archive, "deb": check_deb, "deb-lintian": check_deb_lintian,
-          "zip": check_zip}
+          "zip": check_zip, "rpm": check_rpm, "rpm-lint": check_rpm_lint}
+# The checks that hand the package to a linter, and leave its checksum to the
+# others.
+LINTERS = {"deb-lintian", "rpm-lint"}
 
 
 def main():
@@ -232,6 +382,10 @@ def main():
     parser.add_argument("--readelf")
     parser.add_argument("--executable", choices=("static-pie", "static"), default="static-pie")
     parser.add_argument("--runner", default="")
+    parser.add_argument("--release")
+    parser.add_argument("--licence")
+    parser.add_argument("--source-date-epoch")
+    parser.add_argument("--rpmlint-config")
     options = parser.parse_args()
     if not os.path.isfile(options.package):
         print(f"FAIL no {options.package}: the package presets make it "
@@ -243,7 +397,9 @@ def main():
     except Skip as reason:
         print(f"skipped: {reason}")
         return 77
-    if options.check != "deb-lintian":
+    except RuntimeError as error:
+        failures = [str(error)]
+    if options.check not in LINTERS:
         failures += checksum_failures(options.package)
     for failure in failures:
         print("FAIL", failure)
