@@ -328,15 +328,19 @@ file(CONFIGURE OUTPUT ${CPACK_PROJECT_CONFIG_FILE} CONTENT [[
 # .zip stores local times (cmake/Reproducible.cmake).
 set(ENV{SOURCE_DATE_EPOCH} @KORVELIX_SOURCE_DATE_EPOCH@)
 set(ENV{TZ} UTC)
-if(CPACK_GENERATOR STREQUAL "DEB")
-  if(CPACK_KORVELIX_STATIC)
-    message(FATAL_ERROR "The Debian package is made from a build configured "
-                        "with -DKORVELIX_STATIC=OFF; this build links statically.")
-  endif()
+# The .deb and the .rpm carry doc/changelog (the .rpm's made from it): its
+# latest entry must be this version's.
+if(CPACK_GENERATOR MATCHES "^(DEB|RPM)$")
   file(STRINGS "${CPACK_KORVELIX_CHANGELOG}" latest LIMIT_COUNT 1)
   if(NOT latest MATCHES "^${CPACK_PACKAGE_NAME} \\(${CPACK_PACKAGE_VERSION}\\) ")
     message(FATAL_ERROR "${CPACK_KORVELIX_CHANGELOG}: the latest entry is not "
                         "for version ${CPACK_PACKAGE_VERSION}: ${latest}")
+  endif()
+endif()
+if(CPACK_GENERATOR STREQUAL "DEB")
+  if(CPACK_KORVELIX_STATIC)
+    message(FATAL_ERROR "The Debian package is made from a build configured "
+                        "with -DKORVELIX_STATIC=OFF; this build links statically.")
   endif()
   set(components program readme debian)
 elseif(CPACK_GENERATOR STREQUAL "RPM")
@@ -351,11 +355,6 @@ elseif(CPACK_GENERATOR STREQUAL "RPM")
   # Installed where its file list says: the man page and the licence would
   # not be found elsewhere.
   set(CPACK_PACKAGE_RELOCATABLE OFF)
-  file(STRINGS "${CPACK_RPM_CHANGELOG_FILE}" latest LIMIT_COUNT 1)
-  if(NOT latest MATCHES " - ${CPACK_PACKAGE_VERSION}-${CPACK_RPM_PACKAGE_RELEASE}$")
-    message(FATAL_ERROR "${CPACK_KORVELIX_CHANGELOG}: the latest entry is not "
-                        "for version ${CPACK_PACKAGE_VERSION}: ${latest}")
-  endif()
   set(components program readme rpm)
 else()
   if(NOT CPACK_KORVELIX_STATIC)
