@@ -51,17 +51,21 @@ long lastWriteError()
     return errno;
 }
 
-bool waitToWriteAgain(long systemError)
+namespace {
+
+// Whether a write to `descriptor` refused for `systemError` is to be made
+// again: at once after an interruption, and after a wait for room on a full
+// non-blocking output, however long that takes.
+bool waitToWriteAgainOn(int descriptor, long systemError)
 {
     if (systemError == EINTR)
         return true;
     if (systemError != EAGAIN && systemError != EWOULDBLOCK)
         return false;
-    // Until the output has room. Where poll itself fails (with no
-    // descriptors allowed, for one), a millisecond's sleep between tries
-    // keeps the wait from spinning; an error of the output's own is left to
-    // the write that follows.
-    pollfd output{STDOUT_FILENO, POLLOUT, 0};
+    // Where poll itself fails (with no descriptors allowed, for one), a
+    // millisecond's sleep between tries keeps the wait from spinning; an
+    // error of the output's own is left to the write that follows.
+    pollfd output{descriptor, POLLOUT, 0};
     int ready = 0;
     while ((ready = poll(&output, 1, -1)) < 0 && errno == EINTR) {}
     if (ready < 0) {
@@ -69,6 +73,13 @@ bool waitToWriteAgain(long systemError)
         static_cast<void>(nanosleep(&millisecond, nullptr));
     }
     return true;
+}
+
+}  // namespace
+
+bool waitToWriteAgain(long systemError)
+{
+    return waitToWriteAgainOn(STDOUT_FILENO, systemError);
 }
 
 unsigned errorNumberForSystemError(long systemError)
@@ -116,9 +127,11 @@ unsigned errorNumberForSystemError(long systemError)
 
 void writeScreen(const char* bytes, std::size_t length)
 {
+    // A full screen is waited for as a full output is; a screen that takes
+    // nothing, or refuses, ends the report at once.
     while (length > 0) {
         const ssize_t accepted = write(STDERR_FILENO, bytes, length);
-        if (accepted < 0 && errno == EINTR)
+        if (accepted < 0 && waitToWriteAgainOn(STDERR_FILENO, errno))
             continue;
         if (accepted <= 0)
             return;

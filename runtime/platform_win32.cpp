@@ -67,6 +67,19 @@ bool isNonBlockingPipe(HANDLE handle)
            (state & PIPE_NOWAIT) != 0;
 }
 
+// One WriteFile to `handle`. Windows has no call that waits until a pipe
+// has room: a full non-blocking one, which takes nothing, is asked again
+// after a moment, for as long as it stays full.
+bool writeWhenThereIsRoom(HANDLE handle, const char* bytes, DWORD request, DWORD& accepted)
+{
+    while (WriteFile(handle, bytes, request, &accepted, nullptr) != FALSE) {
+        if (accepted > 0 || request == 0 || !isNonBlockingPipe(handle))
+            return true;
+        Sleep(1);
+    }
+    return false;
+}
+
 }  // namespace
 
 // Windows has no signals for a reader that went away or a file-size limit:
@@ -87,13 +100,8 @@ std::ptrdiff_t writeStandardOutput(const char* bytes, std::size_t length)
     }
     const DWORD request = static_cast<DWORD>(std::min<std::size_t>(length, MAXDWORD));
     DWORD accepted = 0;
-    while (WriteFile(output, bytes, request, &accepted, nullptr) != FALSE) {
-        // Windows has no call that waits until a pipe has room: a full
-        // non-blocking one is asked again after a moment.
-        if (accepted > 0 || request == 0 || !isNonBlockingPipe(output))
-            return static_cast<std::ptrdiff_t>(accepted);
-        Sleep(1);
-    }
+    if (writeWhenThereIsRoom(output, bytes, request, accepted))
+        return static_cast<std::ptrdiff_t>(accepted);
     // A refusal that names no reason counts with the malformed requests.
     if (GetLastError() == ERROR_SUCCESS)
         SetLastError(ERROR_BAD_COMMAND);
@@ -174,7 +182,7 @@ void writeScreen(const char* bytes, std::size_t length)
     while (length > 0) {
         DWORD accepted = 0;
         const DWORD request = static_cast<DWORD>(std::min<std::size_t>(length, MAXDWORD));
-        if (WriteFile(screen, bytes, request, &accepted, nullptr) == FALSE || accepted == 0)
+        if (!writeWhenThereIsRoom(screen, bytes, request, accepted) || accepted == 0)
             return;
         bytes += accepted;
         length -= accepted;

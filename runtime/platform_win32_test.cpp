@@ -290,27 +290,43 @@ std::string readSlowly(HANDLE reader)
     return received;
 }
 
-TEST(PlatformWin32, FullNonBlockingPipeIsWaitedOut)
+// The line as a slow reader receives it when `write` hands it to a full
+// non-blocking pipe put in place of the standard handle `which`: after the
+// bytes that filled the pipe, whole and once.
+template <typename Write> void expectFullPipeWaitedOut(DWORD which, Write write)
 {
     const FullPipe pipe = fullNonBlockingPipe();
     ASSERT_NE(pipe.reader, INVALID_HANDLE_VALUE);
     ASSERT_NE(pipe.writer, INVALID_HANDLE_VALUE);
     ASSERT_GT(pipe.filled, 0u);
 
-    const std::string line = "FILTER LAN PERMIT OUT * * *:1000\r\n";
+    const std::string_view line = "FILTER LAN PERMIT OUT * * *:1000\r\n";
     std::string received;
     std::thread slowReader([&] { received = readSlowly(pipe.reader); });
-    const HANDLE saved = GetStdHandle(STD_OUTPUT_HANDLE);
-    SetStdHandle(STD_OUTPUT_HANDLE, pipe.writer);
-    const std::ptrdiff_t accepted = writeStandardOutput(line.data(), line.size());
-    SetStdHandle(STD_OUTPUT_HANDLE, saved);
+    const HANDLE saved = GetStdHandle(which);
+    SetStdHandle(which, pipe.writer);
+    write(line);
+    SetStdHandle(which, saved);
     CloseHandle(pipe.writer);
     slowReader.join();
     CloseHandle(pipe.reader);
+    // Compared in parts, so that a failure does not show every filling byte.
+    EXPECT_EQ(received.find_first_not_of('f'), pipe.filled);
+    EXPECT_EQ(std::string_view(received).substr(std::min(pipe.filled, received.size())), line);
+}
 
-    EXPECT_EQ(accepted, static_cast<std::ptrdiff_t>(line.size()));
-    // The filling bytes, then the line, whole and once.
-    EXPECT_EQ(received, std::string(pipe.filled, 'f') + line);
+TEST(PlatformWin32, FullNonBlockingPipeIsWaitedOut)
+{
+    expectFullPipeWaitedOut(STD_OUTPUT_HANDLE, [](std::string_view line) {
+        EXPECT_EQ(writeStandardOutput(line.data(), line.size()),
+                  static_cast<std::ptrdiff_t>(line.size()));
+    });
+}
+
+TEST(PlatformWin32, FullNonBlockingScreenIsWaitedOut)
+{
+    expectFullPipeWaitedOut(STD_ERROR_HANDLE,
+                            [](std::string_view line) { writeScreen(line.data(), line.size()); });
 }
 
 TEST(PlatformWin32, ScreenIsStandardErrorRaw)

@@ -15,8 +15,9 @@ import time
 import unittest
 
 from harness import (HELP_SCREEN, NO_NUMBER, STRACE, TIMEOUT, TOO_MANY, TWO_NUMBERS, TestCase,
-                     assert_same_items, check_outcome, check_run, check_table, command,
-                     for_platform, listing, main, only_on, report, run, run_traced, shown_command)
+                     assert_same_items, check_outcome, check_run, check_table, command, fill,
+                     for_platform, listing, main, non_blocking_pipe, only_on, read_to_the_end,
+                     report, run, run_traced, shown_command, wait_with_usage)
 
 
 class ClosedAndFullOutputs(TestCase):
@@ -79,6 +80,43 @@ class UnwritableReports(TestCase):
         done = subprocess.run(command([]), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                               stderr=subprocess.DEVNULL, timeout=TIMEOUT, preexec_fn=close_both)
         self.assertEqual(done.returncode, 2)
+
+
+class FullScreens(TestCase):
+    """A full screen is waited for as a full output is: the report comes
+    whole once the screen has room, and the run holds until then."""
+
+    def test_report_waits_for_a_full_screen(self):
+        # The screen is a non-blocking pipe, full when the report is written
+        # and drained 0.2 s later; standard output is quiet, or full too.
+        def check(args, stdout, expected_stdout, expected_report):
+            reader, writer = non_blocking_pipe()
+            try:
+                filler = fill(writer)
+                deadline = time.monotonic() + TIMEOUT
+                with subprocess.Popen(command(args), stdin=subprocess.DEVNULL, stdout=stdout,
+                                      stderr=writer) as process:
+                    os.close(writer)
+                    writer = None
+                    time.sleep(0.2)
+                    held = process.poll() is None
+                    received = read_to_the_end(reader, deadline)
+                    status = process.wait(timeout=max(0, deadline - time.monotonic()))
+                    written = process.stdout.read() if process.stdout else None
+            finally:
+                os.close(reader)
+                if writer is not None:
+                    os.close(writer)
+            self.assertEqual(received[:len(filler)], filler)
+            check_outcome(self, f"{shown_command(args)}, the screen full for 0.2 s",
+                          (written, received[len(filler):], status),
+                          (expected_stdout, expected_report, 2))
+            if not held:
+                self.fail("the run ended before the screen had room")
+
+        with open("/dev/full", "wb") as full:
+            check_table(self, [(["40000"], subprocess.PIPE, b"", report(6, 1170)),
+                               ([], full, None, report(61, 1252))], check)
 
 
 class Pipes(TestCase):

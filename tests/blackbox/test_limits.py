@@ -22,7 +22,8 @@ import unittest
 from harness import (LARGEST_ARGUMENT, RUNNER, STRACE, TARGET, TIMEOUT, WINDOWS, TestCase,
                      arguments_near_the_limit, assert_same_items, check_outcome, check_run,
                      check_table, command, for_platform, lines, listing, main, only_on, report,
-                     run, run_in_parallel, shown_command, traced)
+                     read_to_the_end, run, run_in_parallel, shown_command, traced,
+                     wait_with_usage)
 
 PRLIMIT = shutil.which("prlimit")
 
@@ -134,35 +135,6 @@ class AddressSpaceLimits(TestCase):
             ("command line near the system's limit", arguments_near_the_limit(LARGEST_ARGUMENT),
              TOO_LONG),
         ], check)
-
-
-def read_to_the_end(descriptor, deadline):
-    """Everything written to a pipe until its writers close it; fails the
-    run at the deadline."""
-    received = []
-    while True:
-        left = deadline - time.monotonic()
-        if left <= 0 or not select.select([descriptor], [], [], left)[0]:
-            raise AssertionError("the output was not closed in time")
-        chunk = os.read(descriptor, 1 << 16)
-        if not chunk:
-            return b"".join(received)
-        received.append(chunk)
-
-
-def wait_with_usage(process, deadline):
-    """Waits for the process; returns its exit status and the processor
-    time it used itself, user and system (RUSAGE_CHILDREN would count the
-    test's other children too)."""
-    while True:
-        pid, status, usage = os.wait4(process.pid, os.WNOHANG)
-        if pid:
-            process.returncode = os.waitstatus_to_exitcode(status)
-            return process.returncode, usage.ru_utime + usage.ru_stime
-        if time.monotonic() > deadline:
-            process.kill()
-            raise AssertionError("the tool did not end in time")
-        time.sleep(0.01)
 
 
 def no_descriptors():
