@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include <poll.h>
+#include <sys/select.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -62,12 +63,22 @@ bool waitToWriteAgainOn(int descriptor, long systemError)
         return true;
     if (systemError != EAGAIN && systemError != EWOULDBLOCK)
         return false;
-    // Where poll itself fails (with no descriptors allowed, for one), a
-    // millisecond's sleep between tries keeps the wait from spinning; an
-    // error of the output's own is left to the write that follows.
+    // poll fails when RLIMIT_NOFILE is below its count of descriptors (0
+    // allows none), while select still waits on a descriptor below
+    // FD_SETSIZE, as 1 and 2 are. Only where both fail does a millisecond's
+    // sleep between tries keep the wait from spinning. An error of the
+    // output's own is left to the write that follows.
     pollfd output{descriptor, POLLOUT, 0};
     int ready = 0;
     while ((ready = poll(&output, 1, -1)) < 0 && errno == EINTR) {}
+    if (ready >= 0)
+        return true;
+    fd_set writable;
+    do {
+        FD_ZERO(&writable);
+        FD_SET(descriptor, &writable);
+    } while ((ready = select(descriptor + 1, nullptr, &writable, nullptr, nullptr)) < 0 &&
+             errno == EINTR);
     if (ready < 0) {
         timespec millisecond{0, 1'000'000};
         static_cast<void>(nanosleep(&millisecond, nullptr));
