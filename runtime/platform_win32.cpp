@@ -10,13 +10,22 @@
 
 std::wstring_view textAfterProgramName(std::wstring_view commandLine)
 {
+    std::wstring_view rest;
     if (commandLine.starts_with(L'"')) {
         const std::size_t closingQuote = commandLine.find(L'"', 1);
-        return closingQuote == std::wstring_view::npos ? std::wstring_view{}
-                                                       : commandLine.substr(closingQuote + 1);
+        if (closingQuote != std::wstring_view::npos)
+            rest = commandLine.substr(closingQuote + 1);
+    } else if (const std::size_t end = commandLine.find_first_of(L" \t");
+               end != std::wstring_view::npos) {
+        rest = commandLine.substr(end);
     }
-    const std::size_t end = commandLine.find_first_of(L" \t");
-    return end == std::wstring_view::npos ? std::wstring_view{} : commandLine.substr(end);
+    // The blank that a caller puts between the name and the arguments is
+    // no more the command text's than the name is: on Linux the arguments
+    // are joined without one before the first, and the same arguments must
+    // make the same text, and meet the same limit, on both.
+    if (rest.starts_with(L' '))
+        rest.remove_prefix(1);
+    return rest;
 }
 
 std::optional<std::span<char>> utf8FromWide(std::wstring_view text, std::span<char> storage)

@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "runtime/text_limit.h"
+
 namespace {
 
 using namespace std::string_view_literals;
@@ -23,17 +25,24 @@ struct NameCase {
     std::wstring_view rest;
 };
 
+// The one blank that ends the name is Windows' separator, not the text's:
+// it goes with the name. Every other separator, and every further blank,
+// stays.
 constexpr NameCase kNameCases[] = {
-    {L"\"C:\\Program Files\\korvelix.exe\" wan 5", L" wan 5"},
-    {L"korvelix.exe wan 5", L" wan 5"},
-    {L"korvelix.exe\twan", L"\twan"},        // a tab ends the name and is kept
-    {L"\"korvelix.exe\"wan", L"wan"},        // a quoted name needs no blank after it
-    {L"ko\"rv elix\" wan", L" elix\" wan"},  // a quote inside a name is plain
-    {L"\"C:\\korvelix wan 5", L""},          // an unclosed quote runs to the end
-    {L"korvelix.exe \"wan 5\"", L" \"wan 5\""},
-    {L"korvelix.exe  a\\\"b  ", L"  a\\\"b  "},
+    {L"\"C:\\Program Files\\korvelix.exe\" wan 5", L"wan 5"},
+    {L"korvelix.exe wan 5", L"wan 5"},
+    {L"korvelix.exe\twan", L"\twan"},       // a tab ends the name and is kept
+    {L"korvelix.exe \twan", L"\twan"},      // a tab after the blank is the text's
+    {L"\"korvelix.exe\"wan", L"wan"},       // a quoted name needs no blank after it
+    {L"\"korvelix.exe\"\twan", L"\twan"},   // nor takes the tab after it
+    {L"\"korvelix.exe\"  wan", L" wan"},    // only one blank goes with the name
+    {L"ko\"rv elix\" wan", L"elix\" wan"},  // a quote inside a name is plain
+    {L"\"C:\\korvelix wan 5", L""},         // an unclosed quote runs to the end
+    {L"korvelix.exe \"wan 5\"", L"\"wan 5\""},
+    {L"korvelix.exe  a\\\"b  ", L" a\\\"b  "},
+    {L"korvelix.exe ", L""},
     {L"korvelix.exe", L""},
-    {L" wan", L" wan"},  // a blank first: the name is empty
+    {L" wan", L"wan"},  // a blank first: the name is empty
     {L"", L""},
 };
 
@@ -63,6 +72,8 @@ TEST(PlatformWin32, RemovedNameIsTheOneWindowsReads)
             continue;
         std::wstring_view removed = c.commandLine.substr(
             0, c.commandLine.size() - textAfterProgramName(c.commandLine).size());
+        if (removed.ends_with(L' '))
+            removed.remove_suffix(1);  // the separator that goes with the name
         if (removed.starts_with(L'"'))
             removed = removed.substr(1, removed.find(L'"', 1) - 1);
         const std::wstring commandLine(c.commandLine);
@@ -71,6 +82,24 @@ TEST(PlatformWin32, RemovedNameIsTheOneWindowsReads)
         ASSERT_NE(arguments, nullptr);
         EXPECT_EQ(arguments[0], removed) << testing::PrintToString(commandLine);
         LocalFree(arguments);
+    }
+}
+
+// The command text's limit is that of Linux, where `korvelix T` holds a T
+// of 32,750 bytes: the blank after the name is not counted.
+TEST(PlatformWin32, CommandTextAfterTheNameHoldsTheLimit)
+{
+    for (const std::wstring_view name : {L"korvelix.exe", L"\"C:\\Program Files\\korvelix.exe\""}) {
+        for (const std::size_t length : {kMaxTextLength, kMaxTextLength + 1}) {
+            const std::wstring commandLine = std::wstring(name) + L' ' + std::wstring(length, L'0');
+            std::array<char, kMaxTextLength> storage{};
+            const auto text = utf8FromWide(textAfterProgramName(commandLine), storage);
+            EXPECT_EQ(text.has_value(), length <= kMaxTextLength)
+                << testing::PrintToString(std::wstring(name)) << " and " << length << " bytes";
+            if (text) {
+                EXPECT_EQ(std::string_view(text->data(), text->size()), std::string(length, '0'));
+            }
+        }
     }
 }
 
