@@ -54,25 +54,25 @@ long lastWriteError()
 
 namespace {
 
-// Whether a write to `descriptor` refused for `systemError` is to be made
-// again: at once after an interruption, and after a wait for room on a full
-// non-blocking output, however long that takes.
-bool waitToWriteAgainOn(int descriptor, long systemError)
+// A write refused because the output has no room yet, which it will have.
+bool isFullOutput(long systemError)
 {
-    if (systemError == EINTR)
-        return true;
-    if (systemError != EAGAIN && systemError != EWOULDBLOCK)
-        return false;
-    // poll fails when RLIMIT_NOFILE is below its count of descriptors (0
-    // allows none), while select still waits on a descriptor below
-    // FD_SETSIZE, as 1 and 2 are. Only where both fail does a millisecond's
-    // sleep between tries keep the wait from spinning. An error of the
-    // output's own is left to the write that follows.
+    return systemError == EAGAIN || systemError == EWOULDBLOCK;
+}
+
+// Until `descriptor`, a full non-blocking output, has room again, however
+// long that takes. poll fails when RLIMIT_NOFILE is below its count of
+// descriptors (0 allows none), while select still waits on a descriptor
+// below FD_SETSIZE, as 1 and 2 are. Only where both fail does a
+// millisecond's sleep between tries keep the wait from spinning. An error
+// of the output's own is left to the write that follows.
+void waitForRoom(int descriptor)
+{
     pollfd output{descriptor, POLLOUT, 0};
     int ready = 0;
     while ((ready = poll(&output, 1, -1)) < 0 && errno == EINTR) {}
     if (ready >= 0)
-        return true;
+        return;
     fd_set writable;
     do {
         FD_ZERO(&writable);
@@ -83,14 +83,18 @@ bool waitToWriteAgainOn(int descriptor, long systemError)
         timespec millisecond{0, 1'000'000};
         static_cast<void>(nanosleep(&millisecond, nullptr));
     }
-    return true;
 }
 
 }  // namespace
 
 bool waitToWriteAgain(long systemError)
 {
-    return waitToWriteAgainOn(STDOUT_FILENO, systemError);
+    if (systemError == EINTR)
+        return true;
+    if (!isFullOutput(systemError))
+        return false;
+    waitForRoom(STDOUT_FILENO);
+    return true;
 }
 
 unsigned errorNumberForSystemError(long systemError)
@@ -142,8 +146,12 @@ void writeScreen(const char* bytes, std::size_t length)
     // nothing, or refuses, ends the report at once.
     while (length > 0) {
         const ssize_t accepted = write(STDERR_FILENO, bytes, length);
-        if (accepted < 0 && waitToWriteAgainOn(STDERR_FILENO, errno))
+        if (accepted < 0 && errno == EINTR)
             continue;
+        if (accepted < 0 && isFullOutput(errno)) {
+            waitForRoom(STDERR_FILENO);
+            continue;
+        }
         if (accepted <= 0)
             return;
         bytes += accepted;
