@@ -17,7 +17,7 @@ import unittest
 from harness import (HELP_SCREEN, NO_NUMBER, STRACE, TIMEOUT, TOO_MANY, TWO_NUMBERS, TestCase,
                      assert_same_items, check_outcome, check_run, check_table, command, fill,
                      for_platform, listing, main, non_blocking_pipe, only_on, read_to_the_end,
-                     report, run, run_traced, shown_command, wait_with_usage)
+                     report, run, run_in_parallel, run_traced, shown_command, wait_with_usage)
 
 
 class ClosedAndFullOutputs(TestCase):
@@ -173,24 +173,55 @@ class TerminalsAndLimits(TestCase):
         self.assertEqual((stderr, status), (report(57, 1252), 2))
 
     @only_on("linux", "Wine has no file-size limit: SIGXFSZ ends it")
-    def test_file_size_limit(self):
-        # The comment line is 43 bytes and each statement 34: a limit that
-        # falls inside a statement's text reports the text, one that falls
-        # on or inside its line end reports the line end (its first byte,
-        # the CR, is the line end's, not the text's). The file keeps exactly
-        # the bytes up to the limit.
-        expected = listing()
+    def test_file_size_limit_on_every_line_boundary(self):
+        # A limit at a line's start or inside its text reports the text's
+        # place, one at its CR or LF the line end's (an empty line has only
+        # that); the file keeps exactly the bytes up to the limit. A limit at
+        # the output's end cuts nothing.
+        rows = [(f"{shown_command(args)}, file size {limit}", args, limit, expected)
+                for args, output, status, places, cut_lines in PLACED_OUTPUTS
+                for limit, expected in cuts(output, status, places, cut_lines)]
 
-        def check(limit, place):
+        def limited(row):
+            _, args, limit, _ = row
             with tempfile.TemporaryFile() as file:
-                _, stderr, status = run([], stdout=file, preexec_fn=lambda: resource.setrlimit(
+                _, stderr, status = run(args, stdout=file, preexec_fn=lambda: resource.setrlimit(
                     resource.RLIMIT_FSIZE, (limit, limit)))
                 file.seek(0)
-                self.assertEqual(file.read(), expected[:limit])
-            self.assertEqual((stderr, status), (report(61, place), 2))
+                return file.read(), stderr, status
 
-        check_table(self, [(43 + 34 * 28 + 5, 1332), (43 + 34 * 28 + 32, 1336),
-                           (43 + 34 * 28 + 33, 1336), (43, 1332), (41, 1256), (42, 1256)], check)
+        outcomes = run_in_parallel(limited, rows)
+        check_table(self, [(what, outcome, expected) for (what, _, _, expected), outcome
+                           in zip(rows, outcomes)],
+                    lambda what, outcome, expected: check_outcome(self, what, outcome, expected))
+
+
+# Every kind of output: its command line, its bytes, its status when written
+# whole, the places of each line's text and line end, and how many of its
+# lines to cut (None: all). The list is cut in its comment line and its
+# first 30 statements.
+PLACED_OUTPUTS = [
+    (["?"], HELP_SCREEN, 0, [(360 + 15 * k, 364 + 15 * k) for k in range(19)], None),
+    (["1", "2", "3"], TOO_MANY, 1, [(813, 817)], None),
+    (["5", "6"], TWO_NUMBERS, 1, [(953, 957), (968, 972)], None),
+    (["wan", "lan"], NO_NUMBER, 1, [(1076, 1080), (1091, 1095)], None),
+    ([], listing(), 0, [(1252, 1256)] + [(1332, 1336)] * 1000, 31),
+]
+
+
+def cuts(output, status, places, cut_lines):
+    """(file-size limit, (file, stderr, status) expected) at each line's
+    start, five bytes into its text, its CR and its LF, and at the end."""
+    lines = output.splitlines(True)
+    assert len(lines) == len(places), "a place for every line"
+    start = 0
+    for line, (text_place, line_end_place) in list(zip(lines, places))[:cut_lines]:
+        line_end = start + len(line) - 2
+        for limit in sorted({start, min(start + 5, line_end), line_end, line_end + 1}):
+            place = text_place if limit < line_end else line_end_place
+            yield limit, (output[:limit], report(61, place), 2)
+        start += len(line)
+    yield len(output), (output, b"", status)
 
 
 # (signals sent during the list, only on platform)
