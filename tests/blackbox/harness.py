@@ -109,16 +109,16 @@ def fill(writer):
             return b"".join(taken)
 
 
-def read_to_the_end(descriptor, deadline, pause=0.0):
+def read_to_the_end(descriptor, deadline, pause=0.0, chunk_size=1 << 16):
     """Everything written to a pipe until its writers close it, read as it
-    comes or, with `pause`, after that many seconds between reads; fails
-    the test at the deadline."""
+    comes, at most `chunk_size` bytes at a time and, with `pause`, that many
+    seconds between reads; fails the test at the deadline."""
     received = []
     while True:
         left = deadline - time.monotonic()
         if left <= 0 or not select.select([descriptor], [], [], left)[0]:
             raise AssertionError("the output was not closed in time")
-        chunk = os.read(descriptor, 1 << 16)
+        chunk = os.read(descriptor, chunk_size)
         if not chunk:
             return b"".join(received)
         received.append(chunk)

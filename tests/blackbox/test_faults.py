@@ -14,10 +14,11 @@ import tempfile
 import time
 import unittest
 
-from harness import (HELP_SCREEN, NO_NUMBER, STRACE, TIMEOUT, TOO_MANY, TWO_NUMBERS, TestCase,
-                     assert_same_items, check_outcome, check_run, check_table, command, fill,
-                     for_platform, listing, main, non_blocking_pipe, only_on, read_to_the_end,
-                     report, run, run_in_parallel, run_traced, shown_command, wait_with_usage)
+from harness import (HELP_SCREEN, NO_NUMBER, STRACE, TIMEOUT, TOO_MANY, TWO_NUMBERS, WINDOWS,
+                     TestCase, assert_same_items, check_outcome, check_run, check_table, command,
+                     fill, for_platform, listing, main, non_blocking_pipe, only_on,
+                     read_to_the_end, report, run, run_in_parallel, run_traced, shown_command,
+                     wait_with_usage)
 
 
 class ClosedAndFullOutputs(TestCase):
@@ -144,21 +145,33 @@ class Pipes(TestCase):
         self.assertEqual(process.returncode, 2)
 
     def test_non_blocking_output_with_a_slow_reader(self):
-        name = b"N" * 1000
-        reader, writer = os.pipe()
-        fcntl.fcntl(writer, fcntl.F_SETFL, fcntl.fcntl(writer, fcntl.F_GETFL) | os.O_NONBLOCK)
-        with subprocess.Popen(command([name]), stdin=subprocess.DEVNULL, stdout=writer,
-                              stderr=subprocess.PIPE) as process:
-            os.close(writer)
-            time.sleep(0.3)  # the tool meets a full pipe and has to wait
-            received = b""
-            with os.fdopen(reader, "rb") as output:
-                while chunk := output.read(4096):
-                    received += chunk
-                    time.sleep(0.001)
-            self.assertEqual(process.wait(timeout=TIMEOUT), 0)
-            self.assertEqual(process.stderr.read(), b"")
-        self.assertEqual(received, listing(name))
+        # The reader starts late and then takes 4 KiB a millisecond: the tool
+        # meets a full pipe again and again and must wait without spinning.
+        # Lines of 1,000 bytes a pipe takes whole or not at all; lines of
+        # 6,000 bytes through a pipe of 4 KiB are each taken in part, and the
+        # write of the rest meets the full pipe.
+        def check(length, count, capacity):
+            args = [b"N" * length, b"%d" % count]
+            reader, writer = non_blocking_pipe(capacity)
+            deadline = time.monotonic() + TIMEOUT
+            with subprocess.Popen(command(args), stdin=subprocess.DEVNULL, stdout=writer,
+                                  stderr=subprocess.PIPE) as process:
+                os.close(writer)
+                try:
+                    time.sleep(0.3)
+                    received = read_to_the_end(reader, deadline, pause=0.001, chunk_size=4096)
+                finally:
+                    os.close(reader)
+                status, processor_time = wait_with_usage(process, deadline)
+                stderr = process.stderr.read()
+            what = f"{shown_command(args)}, a slow reader on a pipe of {capacity or 'the default'}"
+            check_outcome(self, what, (received, stderr, status),
+                          (listing(args[0].upper(), count), b"", 0))
+            # Wine's own start takes more than that.
+            if not WINDOWS:
+                self.assertLess(processor_time, 0.1, f"{what}: processor time")
+
+        check_table(self, [(1000, 1000, None), (6000, 50, 4096)], check)
 
 
 class TerminalsAndLimits(TestCase):
