@@ -18,7 +18,7 @@ from harness import (HELP_SCREEN, NO_NUMBER, STRACE, TIMEOUT, TOO_MANY, TWO_NUMB
                      TestCase, assert_same_items, check_outcome, check_run, check_table, command,
                      fill, for_platform, listing, main, non_blocking_pipe, only_on,
                      read_to_the_end, report, run, run_in_parallel, run_traced, shown_command,
-                     wait_with_usage)
+                     traced, wait_with_usage)
 
 
 class ClosedAndFullOutputs(TestCase):
@@ -327,25 +327,38 @@ class InjectedWrites(TestCase):
 
         check_table(self, [(1, b"", 1252), (2, comment, 1332)], check)
 
-    def test_interrupted_and_partly_taken_report(self):
+    def test_interrupted_partly_taken_and_untaken_report(self):
         # The single word 40000 writes nothing to standard output, so the
         # report is the run's first write. Interrupted, it is written again
         # whole; taken in part (strace skips the call and claims 5 bytes),
-        # the other 20 bytes follow in one further write. Either way the
-        # screen shows all that was handed over, the status is 2.
+        # the other 20 bytes follow in one further write; refused as busy,
+        # it waits for room and is written again whole. A write that takes
+        # nothing, the first or every one, drops the report at once: one
+        # write, no second try, and no loop. The status is 2 every time.
         whole = report(6, 1170)
 
         def check(inject, stderr, screen_writes):
             with tempfile.NamedTemporaryFile() as trace:
-                check_traced(self, ["40000"], ["trace=write", f"inject=write:{inject}"], b"",
-                             stderr, 2, trace=trace.name)
+                options = ["-e", "trace=write", "-e", f"inject=write:{inject}"]
+                started = time.monotonic()
+                try:
+                    done = traced(command(["40000"]), options, trace.name, timeout=5)
+                except subprocess.TimeoutExpired:
+                    self.fail(f"inject={inject}: the run had not ended after 5 s")
+                seconds = time.monotonic() - started
+                check_outcome(self, f"korvelix 40000, strace {' '.join(options)}",
+                              (done.stdout, done.stderr, done.returncode), (b"", stderr, 2))
                 self.assertEqual([(length, result) for fd, length, result in writes(trace.name)
                                   if fd == 2], screen_writes)
+            self.assertLess(seconds, 2, f"inject={inject}: the run took {seconds:.2f} s")
 
         check_table(self, [
             ("error=EINTR:when=1", whole, [(25, -1), (25, 25)]),
             ("error=EINTR:when=1..3", whole, [(25, -1)] * 3 + [(25, 25)]),
             ("retval=5:when=1", whole[5:], [(25, 5), (20, 20)]),
+            ("error=EAGAIN:when=1..2", whole, [(25, -1)] * 2 + [(25, 25)]),
+            ("retval=0:when=1", b"", [(25, 0)]),
+            ("retval=0", b"", [(25, 0)]),
         ], check)
 
 
