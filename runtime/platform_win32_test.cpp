@@ -53,9 +53,21 @@ TEST(PlatformWin32, TextAfterProgramName)
             << testing::PrintToString(std::wstring(c.commandLine));
 }
 
+// The program's name as textAfterProgramName removes it from a command line:
+// without the blank that goes with it, and without the quotes around it.
+std::wstring_view removedName(std::wstring_view commandLine)
+{
+    std::wstring_view removed =
+        commandLine.substr(0, commandLine.size() - textAfterProgramName(commandLine).size());
+    if (removed.ends_with(L' '))
+        removed.remove_suffix(1);
+    if (removed.starts_with(L'"'))
+        removed = removed.substr(1, removed.find(L'"', 1) - 1);
+    return removed;
+}
+
 // The name removed is the one Windows itself reads as the program's: its
-// CommandLineToArgvW gives it as the first argument, without the quotes
-// around it.
+// CommandLineToArgvW gives it as the first argument.
 TEST(PlatformWin32, RemovedNameIsTheOneWindowsReads)
 {
     // shell32 stays loaded to the end of the test program: no early return
@@ -70,17 +82,11 @@ TEST(PlatformWin32, RemovedNameIsTheOneWindowsReads)
         // To CommandLineToArgvW an empty line stands for the running program.
         if (c.commandLine.empty())
             continue;
-        std::wstring_view removed = c.commandLine.substr(
-            0, c.commandLine.size() - textAfterProgramName(c.commandLine).size());
-        if (removed.ends_with(L' '))
-            removed.remove_suffix(1);  // the separator that goes with the name
-        if (removed.starts_with(L'"'))
-            removed = removed.substr(1, removed.find(L'"', 1) - 1);
         const std::wstring commandLine(c.commandLine);
         int count = 0;
         LPWSTR* arguments = split(commandLine.c_str(), &count);
         ASSERT_NE(arguments, nullptr);
-        EXPECT_EQ(arguments[0], removed) << testing::PrintToString(commandLine);
+        EXPECT_EQ(arguments[0], removedName(commandLine)) << testing::PrintToString(commandLine);
         LocalFree(arguments);
     }
 }

@@ -22,7 +22,8 @@ constexpr int kLauncherFailed = 125;
 
 int fail(const char* what)
 {
-    std::fprintf(stderr, "launch_exact_win32: %s (error %lu)\n", what, GetLastError());
+    static_cast<void>(
+        std::fprintf(stderr, "launch_exact_win32: %s (error %lu)\n", what, GetLastError()));
     return kLauncherFailed;
 }
 
