@@ -293,14 +293,18 @@ struct FullPipe {
 
 FullPipe fullNonBlockingPipe()
 {
-    const wchar_t* name = L"\\\\.\\pipe\\korvelix-unit-test-non-blocking";
-    FullPipe pipe{CreateNamedPipeW(name, PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096,
-                                   4096, 0, nullptr),
+    // Named for this process: CTest runs the tests that use one side by
+    // side, and a second pipe of the same name would be refused.
+    const std::wstring name =
+        L"\\\\.\\pipe\\korvelix-unit-test-non-blocking-" + std::to_wstring(GetCurrentProcessId());
+    FullPipe pipe{CreateNamedPipeW(name.c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1,
+                                   4096, 4096, 0, nullptr),
                   INVALID_HANDLE_VALUE, 0};
     if (pipe.reader == INVALID_HANDLE_VALUE)
         return pipe;
-    pipe.writer = CreateFileW(name, GENERIC_WRITE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, 0,
-                              nullptr, OPEN_EXISTING, 0, nullptr);
+    pipe.writer =
+        CreateFileW(name.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, 0,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
     DWORD mode = PIPE_READMODE_BYTE | PIPE_NOWAIT;
     if (pipe.writer == INVALID_HANDLE_VALUE ||
         SetNamedPipeHandleState(pipe.writer, &mode, nullptr, nullptr) == FALSE)
