@@ -150,8 +150,9 @@ def full_speed_run(args, limit_descriptors, processors):
     output, read as fast as it comes by this process on the second of two
     `processors` while the tool runs on the first: (stdout, stderr, status,
     seconds from the start to the output's end, the tool's processor time).
-    Apart, the reader cannot drain the pipe between two of the tool's
-    writes: each 4 KiB the tool writes fills it, and the next write waits."""
+    Apart, the reader seldom drains the pipe between two of the tool's
+    writes: the 4 KiB a write leaves fill it, and the next write waits (on
+    one processor the woken reader runs first, and no write ever waits)."""
     def start():
         os.sched_setaffinity(0, {processors[0]})
         if limit_descriptors:
