@@ -333,8 +333,10 @@ class InjectedWrites(TestCase):
         # whole; taken in part (strace skips the call and claims 5 bytes),
         # the other 20 bytes follow in one further write; refused as busy,
         # it waits for room and is written again whole. A write that takes
-        # nothing, the first or every one, drops the report at once: one
-        # write, no second try, and no loop. The status is 2 every time.
+        # nothing drops the report at once, whether the next would take it
+        # or take nothing again (20 in a row: every one, as far as the tool
+        # goes; the coverage build's own writes at the exit meet the rest):
+        # one write, no second try, no loop. The status is 2 every time.
         whole = report(6, 1170)
 
         def check(inject, stderr, screen_writes):
@@ -358,7 +360,7 @@ class InjectedWrites(TestCase):
             ("retval=5:when=1", whole[5:], [(25, 5), (20, 20)]),
             ("error=EAGAIN:when=1..2", whole, [(25, -1)] * 2 + [(25, 25)]),
             ("retval=0:when=1", b"", [(25, 0)]),
-            ("retval=0", b"", [(25, 0)]),
+            ("retval=0:when=1..20", b"", [(25, 0)]),
         ], check)
 
 
