@@ -37,6 +37,6 @@ bool waitToWriteAgain(long systemError);
 unsigned errorNumberForSystemError(long systemError);
 
 // Writes bytes to the screen, apart from standard output, however many
-// hand-overs that takes. A failure is ignored: there is nowhere left to
-// report it.
+// hand-overs that takes, waiting for room as waitToWriteAgain does. A
+// failure is ignored: there is nowhere left to report it.
 void writeScreen(const char* bytes, std::size_t length);

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include <poll.h>
+#include <sys/select.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -51,23 +52,48 @@ long lastWriteError()
     return errno;
 }
 
-bool waitToWriteAgain(long systemError)
+namespace {
+
+// A write refused because the output has no room yet, which it will have.
+bool isFullOutput(long systemError)
 {
-    if (systemError == EINTR)
-        return true;
-    if (systemError != EAGAIN && systemError != EWOULDBLOCK)
-        return false;
-    // Until the output has room. Where poll itself fails (with no
-    // descriptors allowed, for one), a millisecond's sleep between tries
-    // keeps the wait from spinning; an error of the output's own is left to
-    // the write that follows.
-    pollfd output{STDOUT_FILENO, POLLOUT, 0};
+    return systemError == EAGAIN || systemError == EWOULDBLOCK;
+}
+
+// Until `descriptor`, a full non-blocking output, has room again, however
+// long that takes. poll fails when RLIMIT_NOFILE is below its count of
+// descriptors (0 allows none), while select still waits on a descriptor
+// below FD_SETSIZE, as 1 and 2 are. Only where both fail does a
+// millisecond's sleep between tries keep the wait from spinning. An error
+// of the output's own is left to the write that follows.
+void waitForRoom(int descriptor)
+{
+    pollfd output{descriptor, POLLOUT, 0};
     int ready = 0;
     while ((ready = poll(&output, 1, -1)) < 0 && errno == EINTR) {}
+    if (ready >= 0)
+        return;
+    fd_set writable;
+    do {
+        FD_ZERO(&writable);
+        FD_SET(descriptor, &writable);
+    } while ((ready = select(descriptor + 1, nullptr, &writable, nullptr, nullptr)) < 0 &&
+             errno == EINTR);
     if (ready < 0) {
         timespec millisecond{0, 1'000'000};
         static_cast<void>(nanosleep(&millisecond, nullptr));
     }
+}
+
+}  // namespace
+
+bool waitToWriteAgain(long systemError)
+{
+    if (systemError == EINTR)
+        return true;
+    if (!isFullOutput(systemError))
+        return false;
+    waitForRoom(STDOUT_FILENO);
     return true;
 }
 
@@ -116,10 +142,16 @@ unsigned errorNumberForSystemError(long systemError)
 
 void writeScreen(const char* bytes, std::size_t length)
 {
+    // A full screen is waited for as a full output is; a screen that takes
+    // nothing, or refuses, ends the report at once.
     while (length > 0) {
         const ssize_t accepted = write(STDERR_FILENO, bytes, length);
         if (accepted < 0 && errno == EINTR)
             continue;
+        if (accepted < 0 && isFullOutput(errno)) {
+            waitForRoom(STDERR_FILENO);
+            continue;
+        }
         if (accepted <= 0)
             return;
         bytes += accepted;

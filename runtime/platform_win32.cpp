@@ -10,13 +10,22 @@
 
 std::wstring_view textAfterProgramName(std::wstring_view commandLine)
 {
+    std::wstring_view rest;
     if (commandLine.starts_with(L'"')) {
         const std::size_t closingQuote = commandLine.find(L'"', 1);
-        return closingQuote == std::wstring_view::npos ? std::wstring_view{}
-                                                       : commandLine.substr(closingQuote + 1);
+        if (closingQuote != std::wstring_view::npos)
+            rest = commandLine.substr(closingQuote + 1);
+    } else if (const std::size_t end = commandLine.find_first_of(L" \t");
+               end != std::wstring_view::npos) {
+        rest = commandLine.substr(end);
     }
-    const std::size_t end = commandLine.find_first_of(L" \t");
-    return end == std::wstring_view::npos ? std::wstring_view{} : commandLine.substr(end);
+    // The blank that a caller puts between the name and the arguments is
+    // no more the command text's than the name is: on Linux the arguments
+    // are joined without one before the first, and the same arguments must
+    // make the same text, and meet the same limit, on both.
+    if (rest.starts_with(L' '))
+        rest.remove_prefix(1);
+    return rest;
 }
 
 std::optional<std::span<char>> utf8FromWide(std::wstring_view text, std::span<char> storage)
@@ -67,6 +76,19 @@ bool isNonBlockingPipe(HANDLE handle)
            (state & PIPE_NOWAIT) != 0;
 }
 
+// One WriteFile to `handle`. Windows has no call that waits until a pipe
+// has room: a full non-blocking one, which takes nothing, is asked again
+// after a moment, for as long as it stays full.
+bool writeWhenThereIsRoom(HANDLE handle, const char* bytes, DWORD request, DWORD& accepted)
+{
+    while (WriteFile(handle, bytes, request, &accepted, nullptr) != FALSE) {
+        if (accepted > 0 || request == 0 || !isNonBlockingPipe(handle))
+            return true;
+        Sleep(1);
+    }
+    return false;
+}
+
 }  // namespace
 
 // Windows has no signals for a reader that went away or a file-size limit:
@@ -87,13 +109,8 @@ std::ptrdiff_t writeStandardOutput(const char* bytes, std::size_t length)
     }
     const DWORD request = static_cast<DWORD>(std::min<std::size_t>(length, MAXDWORD));
     DWORD accepted = 0;
-    while (WriteFile(output, bytes, request, &accepted, nullptr) != FALSE) {
-        // Windows has no call that waits until a pipe has room: a full
-        // non-blocking one is asked again after a moment.
-        if (accepted > 0 || request == 0 || !isNonBlockingPipe(output))
-            return static_cast<std::ptrdiff_t>(accepted);
-        Sleep(1);
-    }
+    if (writeWhenThereIsRoom(output, bytes, request, accepted))
+        return static_cast<std::ptrdiff_t>(accepted);
     // A refusal that names no reason counts with the malformed requests.
     if (GetLastError() == ERROR_SUCCESS)
         SetLastError(ERROR_BAD_COMMAND);
@@ -174,7 +191,7 @@ void writeScreen(const char* bytes, std::size_t length)
     while (length > 0) {
         DWORD accepted = 0;
         const DWORD request = static_cast<DWORD>(std::min<std::size_t>(length, MAXDWORD));
-        if (WriteFile(screen, bytes, request, &accepted, nullptr) == FALSE || accepted == 0)
+        if (!writeWhenThereIsRoom(screen, bytes, request, accepted) || accepted == 0)
             return;
         bytes += accepted;
         length -= accepted;

@@ -9,8 +9,9 @@
 
 // What follows the program's name on a Windows command line, by Windows' own
 // rule for that name: one that starts with a quote runs to the next quote,
-// any other to the first blank or tab. Whatever separates the name from the
-// rest is kept, and quotes after the name mean nothing.
+// any other to the first blank or tab. One blank right after the name goes
+// with it; any other separator, and any further blank, is kept. Quotes after
+// the name mean nothing.
 std::wstring_view textAfterProgramName(std::wstring_view commandLine);
 
 // The UTF-16 text as UTF-8 in `storage`, a lone surrogate as U+FFFD;

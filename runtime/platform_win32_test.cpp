@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "runtime/text_limit.h"
+
 namespace {
 
 using namespace std::string_view_literals;
@@ -23,17 +25,24 @@ struct NameCase {
     std::wstring_view rest;
 };
 
+// The one blank that ends the name is Windows' separator, not the text's:
+// it goes with the name. Every other separator, and every further blank,
+// stays.
 constexpr NameCase kNameCases[] = {
-    {L"\"C:\\Program Files\\korvelix.exe\" wan 5", L" wan 5"},
-    {L"korvelix.exe wan 5", L" wan 5"},
-    {L"korvelix.exe\twan", L"\twan"},        // a tab ends the name and is kept
-    {L"\"korvelix.exe\"wan", L"wan"},        // a quoted name needs no blank after it
-    {L"ko\"rv elix\" wan", L" elix\" wan"},  // a quote inside a name is plain
-    {L"\"C:\\korvelix wan 5", L""},          // an unclosed quote runs to the end
-    {L"korvelix.exe \"wan 5\"", L" \"wan 5\""},
-    {L"korvelix.exe  a\\\"b  ", L"  a\\\"b  "},
+    {L"\"C:\\Program Files\\korvelix.exe\" wan 5", L"wan 5"},
+    {L"korvelix.exe wan 5", L"wan 5"},
+    {L"korvelix.exe\twan", L"\twan"},       // a tab ends the name and is kept
+    {L"korvelix.exe \twan", L"\twan"},      // a tab after the blank is the text's
+    {L"\"korvelix.exe\"wan", L"wan"},       // a quoted name needs no blank after it
+    {L"\"korvelix.exe\"\twan", L"\twan"},   // nor takes the tab after it
+    {L"\"korvelix.exe\"  wan", L" wan"},    // only one blank goes with the name
+    {L"ko\"rv elix\" wan", L"elix\" wan"},  // a quote inside a name is plain
+    {L"\"C:\\korvelix wan 5", L""},         // an unclosed quote runs to the end
+    {L"korvelix.exe \"wan 5\"", L"\"wan 5\""},
+    {L"korvelix.exe  a\\\"b  ", L" a\\\"b  "},
+    {L"korvelix.exe ", L""},
     {L"korvelix.exe", L""},
-    {L" wan", L" wan"},  // a blank first: the name is empty
+    {L" wan", L"wan"},  // a blank first: the name is empty
     {L"", L""},
 };
 
@@ -44,9 +53,21 @@ TEST(PlatformWin32, TextAfterProgramName)
             << testing::PrintToString(std::wstring(c.commandLine));
 }
 
+// The program's name as textAfterProgramName removes it from a command line:
+// without the blank that goes with it, and without the quotes around it.
+std::wstring_view removedName(std::wstring_view commandLine)
+{
+    std::wstring_view removed =
+        commandLine.substr(0, commandLine.size() - textAfterProgramName(commandLine).size());
+    if (removed.ends_with(L' '))
+        removed.remove_suffix(1);
+    if (removed.starts_with(L'"'))
+        removed = removed.substr(1, removed.find(L'"', 1) - 1);
+    return removed;
+}
+
 // The name removed is the one Windows itself reads as the program's: its
-// CommandLineToArgvW gives it as the first argument, without the quotes
-// around it.
+// CommandLineToArgvW gives it as the first argument.
 TEST(PlatformWin32, RemovedNameIsTheOneWindowsReads)
 {
     // shell32 stays loaded to the end of the test program: no early return
@@ -61,16 +82,30 @@ TEST(PlatformWin32, RemovedNameIsTheOneWindowsReads)
         // To CommandLineToArgvW an empty line stands for the running program.
         if (c.commandLine.empty())
             continue;
-        std::wstring_view removed = c.commandLine.substr(
-            0, c.commandLine.size() - textAfterProgramName(c.commandLine).size());
-        if (removed.starts_with(L'"'))
-            removed = removed.substr(1, removed.find(L'"', 1) - 1);
         const std::wstring commandLine(c.commandLine);
         int count = 0;
         LPWSTR* arguments = split(commandLine.c_str(), &count);
         ASSERT_NE(arguments, nullptr);
-        EXPECT_EQ(arguments[0], removed) << testing::PrintToString(commandLine);
+        EXPECT_EQ(arguments[0], removedName(commandLine)) << testing::PrintToString(commandLine);
         LocalFree(arguments);
+    }
+}
+
+// The command text's limit is that of Linux, where `korvelix T` holds a T
+// of 32,750 bytes: the blank after the name is not counted.
+TEST(PlatformWin32, CommandTextAfterTheNameHoldsTheLimit)
+{
+    for (const std::wstring_view name : {L"korvelix.exe", L"\"C:\\Program Files\\korvelix.exe\""}) {
+        for (const std::size_t length : {kMaxTextLength, kMaxTextLength + 1}) {
+            const std::wstring commandLine = std::wstring(name) + L' ' + std::wstring(length, L'0');
+            std::array<char, kMaxTextLength> storage{};
+            const auto text = utf8FromWide(textAfterProgramName(commandLine), storage);
+            EXPECT_EQ(text.has_value(), length <= kMaxTextLength)
+                << testing::PrintToString(std::wstring(name)) << " and " << length << " bytes";
+            if (text) {
+                EXPECT_EQ(std::string_view(text->data(), text->size()), std::string(length, '0'));
+            }
+        }
     }
 }
 
@@ -258,14 +293,18 @@ struct FullPipe {
 
 FullPipe fullNonBlockingPipe()
 {
-    const wchar_t* name = L"\\\\.\\pipe\\korvelix-unit-test-non-blocking";
-    FullPipe pipe{CreateNamedPipeW(name, PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096,
-                                   4096, 0, nullptr),
+    // Named for this process: CTest runs the tests that use one side by
+    // side, and a second pipe of the same name would be refused.
+    const std::wstring name =
+        L"\\\\.\\pipe\\korvelix-unit-test-non-blocking-" + std::to_wstring(GetCurrentProcessId());
+    FullPipe pipe{CreateNamedPipeW(name.c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1,
+                                   4096, 4096, 0, nullptr),
                   INVALID_HANDLE_VALUE, 0};
     if (pipe.reader == INVALID_HANDLE_VALUE)
         return pipe;
-    pipe.writer = CreateFileW(name, GENERIC_WRITE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, 0,
-                              nullptr, OPEN_EXISTING, 0, nullptr);
+    pipe.writer =
+        CreateFileW(name.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, 0,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
     DWORD mode = PIPE_READMODE_BYTE | PIPE_NOWAIT;
     if (pipe.writer == INVALID_HANDLE_VALUE ||
         SetNamedPipeHandleState(pipe.writer, &mode, nullptr, nullptr) == FALSE)
@@ -290,27 +329,43 @@ std::string readSlowly(HANDLE reader)
     return received;
 }
 
-TEST(PlatformWin32, FullNonBlockingPipeIsWaitedOut)
+// The line as a slow reader receives it when `write` hands it to a full
+// non-blocking pipe put in place of the standard handle `which`: after the
+// bytes that filled the pipe, whole and once.
+template <typename Write> void expectFullPipeWaitedOut(DWORD which, Write write)
 {
     const FullPipe pipe = fullNonBlockingPipe();
     ASSERT_NE(pipe.reader, INVALID_HANDLE_VALUE);
     ASSERT_NE(pipe.writer, INVALID_HANDLE_VALUE);
     ASSERT_GT(pipe.filled, 0u);
 
-    const std::string line = "FILTER LAN PERMIT OUT * * *:1000\r\n";
+    const std::string_view line = "FILTER LAN PERMIT OUT * * *:1000\r\n";
     std::string received;
     std::thread slowReader([&] { received = readSlowly(pipe.reader); });
-    const HANDLE saved = GetStdHandle(STD_OUTPUT_HANDLE);
-    SetStdHandle(STD_OUTPUT_HANDLE, pipe.writer);
-    const std::ptrdiff_t accepted = writeStandardOutput(line.data(), line.size());
-    SetStdHandle(STD_OUTPUT_HANDLE, saved);
+    const HANDLE saved = GetStdHandle(which);
+    SetStdHandle(which, pipe.writer);
+    write(line);
+    SetStdHandle(which, saved);
     CloseHandle(pipe.writer);
     slowReader.join();
     CloseHandle(pipe.reader);
+    // Compared in parts, so that a failure does not show every filling byte.
+    EXPECT_EQ(received.find_first_not_of('f'), pipe.filled);
+    EXPECT_EQ(std::string_view(received).substr(std::min(pipe.filled, received.size())), line);
+}
 
-    EXPECT_EQ(accepted, static_cast<std::ptrdiff_t>(line.size()));
-    // The filling bytes, then the line, whole and once.
-    EXPECT_EQ(received, std::string(pipe.filled, 'f') + line);
+TEST(PlatformWin32, FullNonBlockingPipeIsWaitedOut)
+{
+    expectFullPipeWaitedOut(STD_OUTPUT_HANDLE, [](std::string_view line) {
+        EXPECT_EQ(writeStandardOutput(line.data(), line.size()),
+                  static_cast<std::ptrdiff_t>(line.size()));
+    });
+}
+
+TEST(PlatformWin32, FullNonBlockingScreenIsWaitedOut)
+{
+    expectFullPipeWaitedOut(STD_ERROR_HANDLE,
+                            [](std::string_view line) { writeScreen(line.data(), line.size()); });
 }
 
 TEST(PlatformWin32, ScreenIsStandardErrorRaw)

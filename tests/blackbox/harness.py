@@ -12,11 +12,14 @@ elsewhere than in the first argument: they use only `traced`, which takes a
 whole command.
 """
 
+import fcntl
 import os
+import select
 import shlex
 import shutil
 import subprocess
 import sys
+import time
 import unittest
 from concurrent.futures import ThreadPoolExecutor
 
@@ -80,6 +83,61 @@ def run_traced(args, strace_options, trace="/dev/null"):
     """Runs the tool on `args` under strace; returns (stdout, stderr, status)."""
     done = traced(command(args), strace_options, trace)
     return done.stdout, done.stderr, done.returncode
+
+
+# Pipes that a test fills and drains itself, every wait bounded.
+
+def non_blocking_pipe(capacity=None):
+    """A pipe whose writing end is non-blocking, holding `capacity` bytes
+    where given (a multiple of the page size): (reader, writer)."""
+    reader, writer = os.pipe()
+    if capacity:
+        fcntl.fcntl(writer, fcntl.F_SETPIPE_SZ, capacity)
+    fcntl.fcntl(writer, fcntl.F_SETFL, fcntl.fcntl(writer, fcntl.F_GETFL) | os.O_NONBLOCK)
+    return reader, writer
+
+
+def fill(writer):
+    """Writes to a non-blocking pipe until it takes nothing more; returns
+    what it took."""
+    taken = []
+    while True:
+        try:
+            taken.append(b"f" * os.write(writer, b"f" * 4096))
+        except BlockingIOError:
+            return b"".join(taken)
+
+
+def read_to_the_end(descriptor, deadline, pause=0.0, chunk_size=1 << 16):
+    """Everything written to a pipe until its writers close it, read as it
+    comes, at most `chunk_size` bytes at a time and, with `pause`, that many
+    seconds between reads; fails the test at the deadline."""
+    received = []
+    while True:
+        left = deadline - time.monotonic()
+        if left <= 0 or not select.select([descriptor], [], [], left)[0]:
+            raise AssertionError("the output was not closed in time")
+        chunk = os.read(descriptor, chunk_size)
+        if not chunk:
+            return b"".join(received)
+        received.append(chunk)
+        if pause:
+            time.sleep(pause)
+
+
+def wait_with_usage(process, deadline):
+    """Waits for the process; returns its exit status and the processor
+    time it used itself, user and system (RUSAGE_CHILDREN would count the
+    test's other children too)."""
+    while True:
+        pid, status, usage = os.wait4(process.pid, os.WNOHANG)
+        if pid:
+            process.returncode = os.waitstatus_to_exitcode(status)
+            return process.returncode, usage.ru_utime + usage.ru_stime
+        if time.monotonic() > deadline:
+            process.kill()
+            raise AssertionError("the tool did not end in time")
+        time.sleep(0.001)
 
 
 def only_on(platform, reason=None):

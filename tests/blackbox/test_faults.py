@@ -14,9 +14,11 @@ import tempfile
 import time
 import unittest
 
-from harness import (HELP_SCREEN, NO_NUMBER, STRACE, TIMEOUT, TOO_MANY, TWO_NUMBERS, TestCase,
-                     assert_same_items, check_outcome, check_run, check_table, command,
-                     for_platform, listing, main, only_on, report, run, run_traced, shown_command)
+from harness import (HELP_SCREEN, NO_NUMBER, STRACE, TIMEOUT, TOO_MANY, TWO_NUMBERS, WINDOWS,
+                     TestCase, assert_same_items, check_outcome, check_run, check_table, command,
+                     fill, for_platform, listing, main, non_blocking_pipe, only_on,
+                     read_to_the_end, report, run, run_in_parallel, run_traced, shown_command,
+                     traced, wait_with_usage)
 
 
 class ClosedAndFullOutputs(TestCase):
@@ -81,6 +83,43 @@ class UnwritableReports(TestCase):
         self.assertEqual(done.returncode, 2)
 
 
+class FullScreens(TestCase):
+    """A full screen is waited for as a full output is: the report comes
+    whole once the screen has room, and the run holds until then."""
+
+    def test_report_waits_for_a_full_screen(self):
+        # The screen is a non-blocking pipe, full when the report is written
+        # and drained 0.2 s later; standard output is quiet, or full too.
+        def check(args, stdout, expected_stdout, expected_report):
+            reader, writer = non_blocking_pipe()
+            try:
+                filler = fill(writer)
+                deadline = time.monotonic() + TIMEOUT
+                with subprocess.Popen(command(args), stdin=subprocess.DEVNULL, stdout=stdout,
+                                      stderr=writer) as process:
+                    os.close(writer)
+                    writer = None
+                    time.sleep(0.2)
+                    held = process.poll() is None
+                    received = read_to_the_end(reader, deadline)
+                    status = process.wait(timeout=max(0, deadline - time.monotonic()))
+                    written = process.stdout.read() if process.stdout else None
+            finally:
+                os.close(reader)
+                if writer is not None:
+                    os.close(writer)
+            self.assertEqual(received[:len(filler)], filler)
+            check_outcome(self, f"{shown_command(args)}, the screen full for 0.2 s",
+                          (written, received[len(filler):], status),
+                          (expected_stdout, expected_report, 2))
+            if not held:
+                self.fail("the run ended before the screen had room")
+
+        with open("/dev/full", "wb") as full:
+            check_table(self, [(["40000"], subprocess.PIPE, b"", report(6, 1170)),
+                               ([], full, None, report(61, 1252))], check)
+
+
 class Pipes(TestCase):
     def test_reader_gone_before_the_start(self):
         reader, writer = os.pipe()
@@ -106,21 +145,33 @@ class Pipes(TestCase):
         self.assertEqual(process.returncode, 2)
 
     def test_non_blocking_output_with_a_slow_reader(self):
-        name = b"N" * 1000
-        reader, writer = os.pipe()
-        fcntl.fcntl(writer, fcntl.F_SETFL, fcntl.fcntl(writer, fcntl.F_GETFL) | os.O_NONBLOCK)
-        with subprocess.Popen(command([name]), stdin=subprocess.DEVNULL, stdout=writer,
-                              stderr=subprocess.PIPE) as process:
-            os.close(writer)
-            time.sleep(0.3)  # the tool meets a full pipe and has to wait
-            received = b""
-            with os.fdopen(reader, "rb") as output:
-                while chunk := output.read(4096):
-                    received += chunk
-                    time.sleep(0.001)
-            self.assertEqual(process.wait(timeout=TIMEOUT), 0)
-            self.assertEqual(process.stderr.read(), b"")
-        self.assertEqual(received, listing(name))
+        # The reader starts late and then takes 4 KiB a millisecond: the tool
+        # meets a full pipe again and again and must wait without spinning.
+        # Lines of 1,000 bytes a pipe takes whole or not at all; lines of
+        # 6,000 bytes through a pipe of 4 KiB are each taken in part, and the
+        # write of the rest meets the full pipe.
+        def check(length, count, capacity):
+            args = [b"N" * length, b"%d" % count]
+            reader, writer = non_blocking_pipe(capacity)
+            deadline = time.monotonic() + TIMEOUT
+            with subprocess.Popen(command(args), stdin=subprocess.DEVNULL, stdout=writer,
+                                  stderr=subprocess.PIPE) as process:
+                os.close(writer)
+                try:
+                    time.sleep(0.3)
+                    received = read_to_the_end(reader, deadline, pause=0.001, chunk_size=4096)
+                finally:
+                    os.close(reader)
+                status, processor_time = wait_with_usage(process, deadline)
+                stderr = process.stderr.read()
+            what = f"{shown_command(args)}, a slow reader on a pipe of {capacity or 'the default'}"
+            check_outcome(self, what, (received, stderr, status),
+                          (listing(args[0].upper(), count), b"", 0))
+            # Wine's own start takes more than that.
+            if not WINDOWS:
+                self.assertLess(processor_time, 0.1, f"{what}: processor time")
+
+        check_table(self, [(1000, 1000, None), (6000, 50, 4096)], check)
 
 
 class TerminalsAndLimits(TestCase):
@@ -135,24 +186,55 @@ class TerminalsAndLimits(TestCase):
         self.assertEqual((stderr, status), (report(57, 1252), 2))
 
     @only_on("linux", "Wine has no file-size limit: SIGXFSZ ends it")
-    def test_file_size_limit(self):
-        # The comment line is 43 bytes and each statement 34: a limit that
-        # falls inside a statement's text reports the text, one that falls
-        # on or inside its line end reports the line end (its first byte,
-        # the CR, is the line end's, not the text's). The file keeps exactly
-        # the bytes up to the limit.
-        expected = listing()
+    def test_file_size_limit_on_every_line_boundary(self):
+        # A limit at a line's start or inside its text reports the text's
+        # place, one at its CR or LF the line end's (an empty line has only
+        # that); the file keeps exactly the bytes up to the limit. A limit at
+        # the output's end cuts nothing.
+        rows = [(f"{shown_command(args)}, file size {limit}", args, limit, expected)
+                for args, output, status, places, cut_lines in PLACED_OUTPUTS
+                for limit, expected in cuts(output, status, places, cut_lines)]
 
-        def check(limit, place):
+        def limited(row):
+            _, args, limit, _ = row
             with tempfile.TemporaryFile() as file:
-                _, stderr, status = run([], stdout=file, preexec_fn=lambda: resource.setrlimit(
+                _, stderr, status = run(args, stdout=file, preexec_fn=lambda: resource.setrlimit(
                     resource.RLIMIT_FSIZE, (limit, limit)))
                 file.seek(0)
-                self.assertEqual(file.read(), expected[:limit])
-            self.assertEqual((stderr, status), (report(61, place), 2))
+                return file.read(), stderr, status
 
-        check_table(self, [(43 + 34 * 28 + 5, 1332), (43 + 34 * 28 + 32, 1336),
-                           (43 + 34 * 28 + 33, 1336), (43, 1332), (41, 1256), (42, 1256)], check)
+        outcomes = run_in_parallel(limited, rows)
+        check_table(self, [(what, outcome, expected) for (what, _, _, expected), outcome
+                           in zip(rows, outcomes)],
+                    lambda what, outcome, expected: check_outcome(self, what, outcome, expected))
+
+
+# Every kind of output: its command line, its bytes, its status when written
+# whole, the places of each line's text and line end, and how many of its
+# lines to cut (None: all). The list is cut in its comment line and its
+# first 30 statements.
+PLACED_OUTPUTS = [
+    (["?"], HELP_SCREEN, 0, [(360 + 15 * k, 364 + 15 * k) for k in range(19)], None),
+    (["1", "2", "3"], TOO_MANY, 1, [(813, 817)], None),
+    (["5", "6"], TWO_NUMBERS, 1, [(953, 957), (968, 972)], None),
+    (["wan", "lan"], NO_NUMBER, 1, [(1076, 1080), (1091, 1095)], None),
+    ([], listing(), 0, [(1252, 1256)] + [(1332, 1336)] * 1000, 31),
+]
+
+
+def cuts(output, status, places, cut_lines):
+    """(file-size limit, (file, stderr, status) expected) at each line's
+    start, five bytes into its text, its CR and its LF, and at the end."""
+    lines = output.splitlines(True)
+    assert len(lines) == len(places), "a place for every line"
+    start = 0
+    for line, (text_place, line_end_place) in list(zip(lines, places))[:cut_lines]:
+        line_end = start + len(line) - 2
+        for limit in sorted({start, min(start + 5, line_end), line_end, line_end + 1}):
+            place = text_place if limit < line_end else line_end_place
+            yield limit, (output[:limit], report(61, place), 2)
+        start += len(line)
+    yield len(output), (output, b"", status)
 
 
 # (signals sent during the list, only on platform)
@@ -245,25 +327,40 @@ class InjectedWrites(TestCase):
 
         check_table(self, [(1, b"", 1252), (2, comment, 1332)], check)
 
-    def test_interrupted_and_partly_taken_report(self):
+    def test_interrupted_partly_taken_and_untaken_report(self):
         # The single word 40000 writes nothing to standard output, so the
         # report is the run's first write. Interrupted, it is written again
         # whole; taken in part (strace skips the call and claims 5 bytes),
-        # the other 20 bytes follow in one further write. Either way the
-        # screen shows all that was handed over, the status is 2.
+        # the other 20 bytes follow in one further write; refused as busy,
+        # it waits for room and is written again whole. A write that takes
+        # nothing drops the report at once, whether the next would take it
+        # or take nothing again (20 in a row: every one, as far as the tool
+        # goes; the coverage build's own writes at the exit meet the rest):
+        # one write, no second try, no loop. The status is 2 every time.
         whole = report(6, 1170)
 
         def check(inject, stderr, screen_writes):
             with tempfile.NamedTemporaryFile() as trace:
-                check_traced(self, ["40000"], ["trace=write", f"inject=write:{inject}"], b"",
-                             stderr, 2, trace=trace.name)
+                options = ["-e", "trace=write", "-e", f"inject=write:{inject}"]
+                started = time.monotonic()
+                try:
+                    done = traced(command(["40000"]), options, trace.name, timeout=5)
+                except subprocess.TimeoutExpired:
+                    self.fail(f"inject={inject}: the run had not ended after 5 s")
+                seconds = time.monotonic() - started
+                check_outcome(self, f"korvelix 40000, strace {' '.join(options)}",
+                              (done.stdout, done.stderr, done.returncode), (b"", stderr, 2))
                 self.assertEqual([(length, result) for fd, length, result in writes(trace.name)
                                   if fd == 2], screen_writes)
+            self.assertLess(seconds, 2, f"inject={inject}: the run took {seconds:.2f} s")
 
         check_table(self, [
             ("error=EINTR:when=1", whole, [(25, -1), (25, 25)]),
             ("error=EINTR:when=1..3", whole, [(25, -1)] * 3 + [(25, 25)]),
             ("retval=5:when=1", whole[5:], [(25, 5), (20, 20)]),
+            ("error=EAGAIN:when=1..2", whole, [(25, -1)] * 2 + [(25, 25)]),
+            ("retval=0:when=1", b"", [(25, 0)]),
+            ("retval=0:when=1..20", b"", [(25, 0)]),
         ], check)
 
 

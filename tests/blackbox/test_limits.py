@@ -21,8 +21,9 @@ import unittest
 
 from harness import (LARGEST_ARGUMENT, RUNNER, STRACE, TARGET, TIMEOUT, WINDOWS, TestCase,
                      arguments_near_the_limit, assert_same_items, check_outcome, check_run,
-                     check_table, command, for_platform, lines, listing, main, only_on, report,
-                     run, run_in_parallel, shown_command, traced)
+                     check_table, command, for_platform, lines, listing, main, non_blocking_pipe,
+                     only_on, read_to_the_end, report, run, run_in_parallel, shown_command,
+                     traced, wait_with_usage)
 
 PRLIMIT = shutil.which("prlimit")
 
@@ -136,53 +137,64 @@ class AddressSpaceLimits(TestCase):
         ], check)
 
 
-def read_to_the_end(descriptor, deadline):
-    """Everything written to a pipe until its writers close it; fails the
-    run at the deadline."""
-    received = []
-    while True:
-        left = deadline - time.monotonic()
-        if left <= 0 or not select.select([descriptor], [], [], left)[0]:
-            raise AssertionError("the output was not closed in time")
-        chunk = os.read(descriptor, 1 << 16)
-        if not chunk:
-            return b"".join(received)
-        received.append(chunk)
-
-
-def wait_with_usage(process, deadline):
-    """Waits for the process; returns its exit status and the processor
-    time it used itself, user and system (RUSAGE_CHILDREN would count the
-    test's other children too)."""
-    while True:
-        pid, status, usage = os.wait4(process.pid, os.WNOHANG)
-        if pid:
-            process.returncode = os.waitstatus_to_exitcode(status)
-            return process.returncode, usage.ru_utime + usage.ru_stime
-        if time.monotonic() > deadline:
-            process.kill()
-            raise AssertionError("the tool did not end in time")
-        time.sleep(0.01)
+# The processors this process may run on.
+PROCESSORS = sorted(os.sched_getaffinity(0))
 
 
 def no_descriptors():
     resource.setrlimit(resource.RLIMIT_NOFILE, (0, 0))
 
 
+def full_speed_run(args, limit_descriptors, processors):
+    """The tool's run on `args` with a 4 KiB non-blocking pipe as standard
+    output, read as fast as it comes by this process on the second of two
+    `processors` while the tool runs on the first: (stdout, stderr, status,
+    seconds from the start to the output's end, the tool's processor time).
+    Apart, the reader seldom drains the pipe between two of the tool's
+    writes: the 4 KiB a write leaves fill it, and the next write waits (on
+    one processor the woken reader runs first, and no write ever waits)."""
+    def start():
+        os.sched_setaffinity(0, {processors[0]})
+        if limit_descriptors:
+            no_descriptors()
+
+    reader, writer = non_blocking_pipe(4096)
+    ours = os.sched_getaffinity(0)
+    os.sched_setaffinity(0, {processors[1]})
+    try:
+        deadline = time.monotonic() + TIMEOUT
+        started = time.monotonic()
+        with subprocess.Popen(command(args), stdin=subprocess.DEVNULL, stdout=writer,
+                              stderr=subprocess.PIPE, preexec_fn=start) as process:
+            os.close(writer)
+            writer = None
+            received = read_to_the_end(reader, deadline)
+            seconds = time.monotonic() - started
+            status, processor_time = wait_with_usage(process, deadline)
+            return received, process.stderr.read(), status, seconds, processor_time
+    finally:
+        os.sched_setaffinity(0, ours)
+        os.close(reader)
+        if writer is not None:
+            os.close(writer)
+
+
 @only_on("linux", "Wine cannot start without descriptors of its own")
 class StalledOutputs(TestCase):
-    def test_wait_that_fails_does_not_spin(self):
-        # With RLIMIT_NOFILE 0 every poll fails with EINVAL. The reader reads
-        # nothing for a second, then everything; meanwhile the tool must
-        # wait for room without burning the processor.
+    def setUp(self):
+        super().setUp()
         _, stderr, _ = run(["0"], preexec_fn=no_descriptors)
         if b"error while loading shared libraries" in stderr:
             # A dynamically linked build, as the sanitizer build is.
             self.skipTest("the dynamic loader cannot open the libraries without descriptors: "
                           + stderr.decode(errors="replace").strip())
+
+    def test_wait_that_fails_does_not_spin(self):
+        # With RLIMIT_NOFILE 0 every poll fails with EINVAL. The reader reads
+        # nothing for a second, then everything; meanwhile the tool must
+        # wait for room without burning the processor.
         name = b"N" * 1000
-        reader, writer = os.pipe()
-        fcntl.fcntl(writer, fcntl.F_SETFL, fcntl.fcntl(writer, fcntl.F_GETFL) | os.O_NONBLOCK)
+        reader, writer = non_blocking_pipe()
         deadline = time.monotonic() + TIMEOUT
         with subprocess.Popen(command([name]), stdin=subprocess.DEVNULL, stdout=writer,
                               stderr=subprocess.PIPE, preexec_fn=no_descriptors) as process:
@@ -197,6 +209,35 @@ class StalledOutputs(TestCase):
         check_outcome(self, f"{shown_command([name])} under RLIMIT_NOFILE 0, output stalled",
                       (received, stderr, status), (listing(name), b"", 0))
         self.assertLess(processor_time, 0.1)
+
+    @unittest.skipIf(RUNNER, f"the emulator ({' '.join(RUNNER)}) sets the pace, not the wait")
+    @unittest.skipIf(len(PROCESSORS) < 2, "needs two processors: on one, the reader drains "
+                                          "the pipe before the tool finds it full")
+    def test_wait_that_fails_keeps_pace_with_the_reader(self):
+        # Under RLIMIT_NOFILE 0 the wait for room must still wake as soon as
+        # the reader has taken the pipe's bytes: 20 lines of 20 KB, some 100
+        # waits, take at most about twice as long as without the limit, and
+        # little of the processor. Each way's fastest of five runs counts.
+        args = [b"N" * 20000, b"20"]
+        expected = (listing(args[0].upper(), 20), b"", 0)
+
+        def fastest(limit_descriptors):
+            runs = []
+            for _ in range(5):
+                *outcome, seconds, processor_time = full_speed_run(args, limit_descriptors,
+                                                                   PROCESSORS)
+                what = f"{shown_command(args)}{' under RLIMIT_NOFILE 0' * limit_descriptors}"
+                check_outcome(self, what, outcome, expected)
+                if limit_descriptors:
+                    self.assertLess(processor_time, 0.05, f"{what}: processor time")
+                runs.append(seconds)
+            return min(runs)
+
+        unlimited = fastest(False)
+        limited = fastest(True)
+        self.assertLess(limited, 2 * unlimited + 0.005,
+                        f"under RLIMIT_NOFILE 0 the run took {limited:.4f} s, without the limit "
+                        f"{unlimited:.4f} s")
 
 
 def datagrams_of(args, send_buffer):

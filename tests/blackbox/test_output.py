@@ -1,10 +1,12 @@
 """What the tool writes, byte for byte, for command lines, and how it ends."""
 
+import os
+import subprocess
 import unittest
 
-from harness import (CRLF, HELP_SCREEN, NO_NUMBER, PLATFORM, TOO_MANY, TWO_NUMBERS, TestCase,
-                     check_run, check_table, for_platform, lines, listing, main, report, run,
-                     statement)
+from harness import (CRLF, HELP_SCREEN, NO_NUMBER, PLATFORM, RUNNER, TARGET, TIMEOUT, TOO_MANY,
+                     TWO_NUMBERS, TestCase, check_outcome, check_run, check_table, for_platform,
+                     label, lines, listing, main, only_on, report, run, statement)
 
 LIST, HELP, ERROR = 0, 0, 1
 RUNTIME_ERROR = 2
@@ -138,6 +140,55 @@ class TextLimit(TestCase):
         check_run(self, [b"A" * 32715, b"0"], lines(b"; Creating 0 filters for interface " +
                                                       b"A" * 32715), b"", 0)
         check_run(self, [b"A" * 32716, b"0"], b"", report(15, 1252), 2)
+
+
+LAUNCHER = os.environ.get("KORVELIX_LAUNCH_EXACT")
+
+# (command line, standard output, standard error, exit status): as Windows
+# hands it to the program. The command text is what follows the name and the
+# one blank after it, and holds 32,750 bytes of UTF-8 as on Linux.
+EXACT_COMMAND_LINES = [
+    (b"korvelix.exe " + b"0" * 32750, lines(b"; Creating 0 filters for interface LAN"), b"",
+     LIST),
+    (b"korvelix.exe " + b"0" * 32751, b"", report(15, 100), RUNTIME_ERROR),
+    # A name of 32,750 bytes is held, and makes too long a comment line.
+    (b"korvelix.exe " + b"N" * 32750, b"", report(15, 1252), RUNTIME_ERROR),
+    (b"korvelix.exe " + b"N" * 32751, b"", report(15, 100), RUNTIME_ERROR),
+    (b'"korvelix.exe" ' + b"0" * 32750, lines(b"; Creating 0 filters for interface LAN"), b"",
+     LIST),
+    (b'"korvelix.exe" ' + b"0" * 32751, b"", report(15, 100), RUNTIME_ERROR),
+    # Bytes of UTF-8 count, not characters: 32,750 bytes in 10,918.
+    (("korvelix.exe 0" + "€" * 10916 + "0").encode(),
+     lines(b"; Creating 0 filters for interface LAN"), b"", LIST),
+    (("korvelix.exe 0" + "€" * 10916 + "00").encode(), b"", report(15, 100), RUNTIME_ERROR),
+    # Only the one blank goes with the name: a tab after it is the first
+    # word's, and so is one that ends the name.
+    (b"korvelix.exe \twan 2", listing(b"\tWAN", 2), b"", LIST),
+    (b"korvelix.exe\twan 2", listing(b"\tWAN", 2), b"", LIST),
+    (b"korvelix.exe  wan  2", listing(b"WAN", 2), b"", LIST),
+]
+
+
+def windows_path(path):
+    """A Unix path as Wine names it, on its drive Z: for the root."""
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+@only_on("windows", "a Windows command line is one text only there")
+class ExactCommandLines(TestCase):
+    """korvelix.exe started with exactly the command line of each case."""
+
+    def test_command_text_after_the_name(self):
+        if not LAUNCHER:
+            self.skipTest("KORVELIX_LAUNCH_EXACT names no launcher (tests/CMakeLists.txt sets it)")
+
+        def check(command_line, *expected):
+            done = subprocess.run(RUNNER + [LAUNCHER, windows_path(TARGET)], input=command_line,
+                                  capture_output=True, timeout=TIMEOUT)
+            check_outcome(self, f"the command line {label(command_line)}",
+                          (done.stdout, done.stderr, done.returncode), expected)
+
+        check_table(self, EXACT_COMMAND_LINES, check)
 
 
 if __name__ == "__main__":
