@@ -53,8 +53,42 @@ def run(args, **popen):
     popen.setdefault("stdout", subprocess.PIPE)
     popen.setdefault("stderr", subprocess.PIPE)
     popen.setdefault("stdin", subprocess.DEVNULL)
-    done = subprocess.run(command(args), timeout=TIMEOUT, **popen)
-    return done.stdout, done.stderr, done.returncode
+
+    def once():
+        done = subprocess.run(command(args), timeout=TIMEOUT, **popen)
+        return done.stdout, done.stderr, done.returncode
+
+    return started(once, args)
+
+
+# Wine can fail to start a program at all: it ends with status 1 and, under
+# WINEDEBUG=-all, writes nothing. korvelix never does that, since its
+# status 1 always comes with lines on standard output; so a run of the
+# Windows build that ends so, with both streams read, is started again, a
+# bounded number of times, and the log says so. Nothing else is retried,
+# and a run whose output went elsewhere is never retried.
+WINE_STARTS = 3
+
+
+def never_reached_the_tool(stdout, stderr, status):
+    """Whether a run's (stdout, stderr, status) is Wine's failed start rather
+    than an outcome of the tool. stdout is what was read of it (bytes, or a
+    list of datagrams); it and stderr are None where they were not read."""
+    read = stdout is not None and stderr is not None
+    return WINDOWS and read and status == 1 and not stdout and not stderr
+
+
+def started(once, args):
+    """once() -> (stdout, stderr, status) of one run of the tool on `args`;
+    runs it again while Wine failed to start it, at most WINE_STARTS runs."""
+    for start in range(1, WINE_STARTS + 1):
+        outcome = once()
+        if start == WINE_STARTS or not never_reached_the_tool(*outcome):
+            return outcome
+        print(f"harness: Wine ended {shown_command(args)} with status 1 before it wrote a "
+              f"byte, which korvelix never does; starting it again ({start + 1} of "
+              f"{WINE_STARTS})", file=sys.stderr, flush=True)
+    raise AssertionError("unreachable")
 
 
 def run_in_parallel(function, items):

@@ -23,7 +23,7 @@ from harness import (LARGEST_ARGUMENT, RUNNER, STRACE, TARGET, TIMEOUT, WINDOWS,
                      arguments_near_the_limit, assert_same_items, check_outcome, check_run,
                      check_table, command, for_platform, lines, listing, main, non_blocking_pipe,
                      only_on, read_to_the_end, report, run, run_in_parallel, shown_command,
-                     traced, wait_with_usage)
+                     started, traced, wait_with_usage)
 
 PRLIMIT = shutil.which("prlimit")
 
@@ -243,6 +243,10 @@ class StalledOutputs(TestCase):
 def datagrams_of(args, send_buffer):
     """Runs the tool with a datagram socket as its standard output: (the
     datagrams received, stderr, status)."""
+    return started(lambda: datagrams_once(args, send_buffer), args)
+
+
+def datagrams_once(args, send_buffer):
     ours, theirs = socket.socketpair(socket.AF_UNIX, socket.SOCK_DGRAM)
     with ours, theirs:
         if send_buffer:
