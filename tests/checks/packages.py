@@ -15,7 +15,7 @@ its fields, its checksum file, and the korvelix it holds, run on WAN 3.
 PAGE and LICENSE are the sources of the files the package must carry unchanged;
 --runner runs the packaged program (a cross build's emulator, Wine).
 Exit status 0 when every check holds, 1 with each failure on its own line,
-77 when a tool the check needs is missing.
+77 when a tool the check needs is missing, or the package was not made.
 """
 
 import argparse
@@ -387,10 +387,14 @@ def main():
     parser.add_argument("--source-date-epoch")
     parser.add_argument("--rpmlint-config")
     options = parser.parse_args()
+    # A label filter given to ctest replaces the test preset's, which leaves
+    # these out where no package was made: `ctest --preset default -LE perf`
+    # runs them too. There they have nothing to check. CI, which runs them
+    # only after making the package, fails on any skip.
     if not os.path.isfile(options.package):
-        print(f"FAIL no {options.package}: the package presets make it "
+        print(f"skipped: no {options.package}: the package presets make it "
               "(cmake --list-presets=workflow names them)")
-        return 1
+        return 77
     try:
         with tempfile.TemporaryDirectory() as scratch:
             failures = CHECKS[options.check](options, scratch)
