@@ -257,7 +257,7 @@ if(KORVELIX_RPM)
       # README.md from a checkout older than the last commit kept its own.
       "%define __os_install_post find %{buildroot} -exec touch -h -d @$SOURCE_DATE_EPOCH {} +\n"
       # No /usr/lib/.build-id links: they are for a debuginfo package, and
-      # there is none (CPack's spec has no build folder for rpm to make one
+      # there is none (CPack gives rpmbuild no build folder to make one
       # in).
       "%define _build_id_links none\n"
       # rpm takes a static PIE's GNU_HASH section for a need of the dynamic
