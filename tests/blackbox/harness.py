@@ -81,14 +81,15 @@ def never_reached_the_tool(stdout, stderr, status):
 def started(once, args):
     """once() -> (stdout, stderr, status) of one run of the tool on `args`;
     runs it again while Wine failed to start it, at most WINE_STARTS runs."""
-    for start in range(1, WINE_STARTS + 1):
-        outcome = once()
-        if start == WINE_STARTS or not never_reached_the_tool(*outcome):
-            return outcome
+    outcome = once()
+    for start in range(2, WINE_STARTS + 1):
+        if not never_reached_the_tool(*outcome):
+            break
         print(f"harness: Wine ended {shown_command(args)} with status 1 before it wrote a "
-              f"byte, which korvelix never does; starting it again ({start + 1} of "
-              f"{WINE_STARTS})", file=sys.stderr, flush=True)
-    raise AssertionError("unreachable")
+              f"byte, which korvelix never does; starting it again ({start} of {WINE_STARTS})",
+              file=sys.stderr, flush=True)
+        outcome = once()
+    return outcome
 
 
 def run_in_parallel(function, items):
