@@ -381,9 +381,21 @@ include(CPack)
 # set apart from the umask (KorvelixCPackDirectories.cmake). The package
 # presets build these targets rather than `package`.
 function(korvelix_package_target name generator)
+  set(cpack ${CMAKE_CPACK_COMMAND} -G ${generator} --config ${PROJECT_BINARY_DIR}/CPackConfig.cmake)
+  if(generator STREQUAL "RPM" AND PROJECT_BINARY_DIR MATCHES " ")
+    # rpmbuild takes no folder with a blank in its name (CPack stops with
+    # "rpmbuild can't handle paths with spaces"): the .rpm is made in a
+    # fresh folder without one and moved here with its checksum file, which
+    # names it alone. The bytes are the same.
+    string(CONCAT script "umask 022 && made=$(mktemp -d /tmp/korvelix-rpm.XXXXXX) && "
+                         "\"$0\" \"$@\" -B \"$made\" && mv \"$made\"/*.rpm \"$made\"/*.rpm.sha256 .; "
+                         "status=$?; rm -rf \"$made\"; exit $status")
+    set(command sh -c ${script} ${cpack})
+  else()
+    set(command sh -c "umask 022 && exec \"$0\" \"$@\"" ${cpack})
+  endif()
   add_custom_target(${name}
-    COMMAND sh -c "umask 022 && exec \"$0\" \"$@\"" ${CMAKE_CPACK_COMMAND} -G ${generator}
-            --config ${PROJECT_BINARY_DIR}/CPackConfig.cmake
+    COMMAND ${command}
     WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
     COMMENT "Making the ${generator} package"
     VERBATIM)
