@@ -1,38 +1,54 @@
-"""Runs the built korvelix as a real process and builds the bytes it must write.
+"""Runs the built korvelix as a real process, every wait bounded, and builds
+the bytes it must write.
 
 Each black-box suite is run as `python3 test_x.py TARGET [unittest args]`.
 TARGET is the executable; a Windows build (.exe) runs under the command in
-KORVELIX_RUNNER, by default Wine through the tests' own tests/wine. Cases that
-only make sense on one platform say so with `only_on`, or in a table by the
-last column that `for_platform` reads.
+KORVELIX_RUNNER (shell words, as shlex splits them), by default Wine through
+the tests' own tests/wine. A case that makes sense on one platform only is
+kept to it by `only_on`, on its test or its class.
 
 The documents' check and the performance checks import this module too (by
-a path entry for this folder). The performance checks name the executable
-elsewhere than in the first argument: they use only `traced`, which takes a
-whole command.
+a path entry for this folder); the performance checks name the executable
+elsewhere than in the first argument, and use only `Started`.
 """
 
+import ast
+import difflib
 import fcntl
 import os
+import re
 import select
 import shlex
 import shutil
+import signal
 import subprocess
 import sys
+import tempfile
 import time
 import unittest
 from concurrent.futures import ThreadPoolExecutor
 
+# Marks this module as part of the test framework for unittest: a failure's
+# traceback ends at the test's own line that called in here.
+__unittest = True
+
 TARGET = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else ""
 WINDOWS = TARGET.lower().endswith(".exe")
 PLATFORM = "windows" if WINDOWS else "linux"
-WINE = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "wine"))
+TESTS = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+WINE = os.path.join(TESTS, "wine")
 if "KORVELIX_RUNNER" in os.environ:
-    RUNNER = os.environ["KORVELIX_RUNNER"].split()
+    RUNNER = shlex.split(os.environ["KORVELIX_RUNNER"])
 else:
     RUNNER = [WINE] if WINDOWS else []
+# Starts a Windows program with exactly the command line given on its
+# standard input (tests/blackbox/launch_exact_win32.cpp).
+LAUNCHER = os.environ.get("KORVELIX_LAUNCH_EXACT")
 
-# Every run is bounded: a hang is a failure, not a stuck test suite.
+# The tool's exit statuses.
+SUCCESS, COMMAND_LINE_ERROR, RUNTIME_ERROR = 0, 1, 2
+
+# Every run is bounded: a hang is a failure that says what hung, in seconds.
 TIMEOUT = 60 if WINDOWS else 20
 
 # Runs that may go side by side: processes, not Python, do the work.
@@ -41,55 +57,206 @@ WORKERS = min(16, max(2, os.cpu_count() or 2))
 STRACE = shutil.which("strace")
 
 
+def built_with(executable, runtime):
+    """Whether the executable carries the runtime whose entry points begin
+    with `runtime`: named in every such build, linked in statically or
+    called in a shared library, and still named when the symbol table is
+    stripped; reading the bytes needs no binutils."""
+    try:
+        with open(executable, "rb") as built:
+            return runtime in built.read()
+    except OSError:
+        return False
+
+
+# The clang coverage build writes its counts as it ends, and says so on
+# standard error where a test has limited or refused its writes (a file
+# size limit, injected write errors): no setting moves that message.
+PROFILED = built_with(TARGET, b"__llvm_profile_runtime")
+PROFILE_ERROR = re.compile(rb"LLVM Profile Error: [^\n]*\n")
+
+
+def screen(stderr):
+    """What the tool itself wrote on standard error."""
+    return PROFILE_ERROR.sub(b"", stderr) if PROFILED and stderr else stderr
+
+
+def as_bytes(argument):
+    return os.fsencode(argument) if isinstance(argument, str) else argument
+
+
 def command(args):
-    """The command line that runs the tool on `args` (str or bytes each)."""
-    return RUNNER + [TARGET] + [os.fsencode(a) if isinstance(a, str) else a for a in args]
+    """The command that runs the tool on `args` (str or bytes each)."""
+    return RUNNER + [TARGET] + [as_bytes(a) for a in args]
+
+
+# Wine writes a Windows program's command line itself, its full Windows path
+# first, and starts nothing whose line passes 32,767 characters; a path may
+# take 4,096 of them. A run whose arguments leave less room than that goes
+# through the launcher with the command line Wine would write for them, so
+# that no outcome depends on the folder the tool lies in.
+WINE_ROOM = 32767 - 4096
+
+
+def windows_command_line(args):
+    """`korvelix.exe` and the arguments, each quoted as Wine quotes an
+    argument that holds a blank or a tab or is empty."""
+    def quoted(argument):
+        if argument and not re.search(rb"[ \t]", argument):
+            return argument
+        escaped = re.sub(rb'(\\*)"', lambda m: m[1] * 2 + b'\\"', argument)
+        return b'"' + re.sub(rb"(\\+)$", lambda m: m[1] * 2, escaped) + b'"'
+
+    return b" ".join([b"korvelix.exe"] + [quoted(as_bytes(a)) for a in args])
+
+
+def windows_path(path):
+    """A Unix path as Wine names it, on its drive Z: for the root."""
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def shown(value, limit=100):
+    """A value as a failure shows it: a long text by its start and length, a
+    long list by its first items and count."""
+    if isinstance(value, (list, tuple)) and len(repr(value)) > limit:
+        items = ", ".join(shown(item, 40) for item in value[:4])
+        return f"[{items}{', ...' if len(value) > 4 else ''}] ({len(value)} items)"
+    text = repr(value)
+    if len(text) <= limit:
+        return text
+    length = f"{len(value)} bytes" if isinstance(value, bytes) else f"length {len(value)}"
+    return f"{text[:limit]}... ({length})"
+
+
+def shown_command(args):
+    """The tool's command line as a failure shows it, long arguments by their
+    start and length, long lists by their first arguments and count."""
+    def one(argument):
+        argument = as_bytes(argument)
+        if len(argument) > 40:
+            return f"{argument[:12]!r}...({len(argument)} bytes)"
+        return shlex.quote(argument.decode("utf-8", "backslashreplace"))
+
+    words = [one(argument) for argument in args[:6]]
+    if len(args) > 6:
+        words.append(f"... ({len(args)} arguments)")
+    return " ".join([os.path.basename(TARGET) or "korvelix", *words])
+
+
+class Started:
+    """A process of the tool (or, with `argv`, any command), started in a
+    process group of its own and bounded by one deadline.
+
+    Every wait on it ends at the deadline: the group is killed, and the test
+    fails naming the command line (`shown`) and what it waited for. Leaving
+    the block it was started in kills a group that still runs, however the
+    block ends, so that no test waits longer than its own deadline."""
+
+    def __init__(self, args=(), *, argv=None, shown=None, timeout=TIMEOUT, **popen):
+        self.shown = shown or shown_command(args)
+        self.timeout = timeout
+        self.deadline = time.monotonic() + timeout
+        popen.setdefault("stdin", subprocess.DEVNULL)
+        self.command_line = None
+        if argv is None:
+            argv = command(args)
+            line = windows_command_line(args)
+            characters = len(line.decode("utf-8", "surrogateescape").encode("utf-16-le",
+                                                                            "surrogatepass")) // 2
+            if WINDOWS and characters > WINE_ROOM:
+                if not LAUNCHER:
+                    raise AssertionError(f"{self.shown}: too long a command line for Wine's own, "
+                                         "and KORVELIX_LAUNCH_EXACT names no launcher")
+                argv = RUNNER + [LAUNCHER, windows_path(TARGET)]
+                self.command_line = tempfile.TemporaryFile()
+                self.command_line.write(line)
+                self.command_line.seek(0)
+                popen["stdin"] = self.command_line
+        self.process = subprocess.Popen(argv, start_new_session=True, **popen)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exception):
+        self.kill()
+        for stream in (self.process.stdout, self.process.stderr, self.command_line):
+            if stream:
+                stream.close()
+
+    def kill(self):
+        if self.process.poll() is None:
+            try:
+                os.killpg(self.process.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+            self.process.wait()
+
+    def left(self):
+        return max(0.0, self.deadline - time.monotonic())
+
+    def expired(self, waiting_for):
+        self.kill()
+        return AssertionError(f"{self.shown}: {waiting_for} had not come after {self.timeout} s, "
+                              "and the run was killed")
+
+    def communicate(self, stdin=None):
+        """(stdout, stderr) read to their end, each None where not captured."""
+        try:
+            stdout, stderr = self.process.communicate(stdin, timeout=self.left())
+        except subprocess.TimeoutExpired:
+            raise self.expired("the end of its output") from None
+        return stdout, screen(stderr)
+
+    def wait(self):
+        try:
+            return self.process.wait(timeout=self.left())
+        except subprocess.TimeoutExpired:
+            raise self.expired("its end") from None
+
+    def wait_with_usage(self):
+        """Its exit status, and the processor time it used itself, user and
+        system (RUSAGE_CHILDREN would count the test's other children too)."""
+        while True:
+            pid, status, usage = os.wait4(self.process.pid, os.WNOHANG)
+            if pid:
+                self.process.returncode = os.waitstatus_to_exitcode(status)
+                return self.process.returncode, usage.ru_utime + usage.ru_stime
+            if not self.left():
+                raise self.expired("its end")
+            time.sleep(0.001)
+
+    def read(self, descriptor, size=None, pause=0.0, chunk_size=1 << 16):
+        """What is written to a pipe, read as it comes, at most `chunk_size`
+        bytes at a time and, with `pause`, that many seconds between reads:
+        `size` bytes, or everything until its writers close it."""
+        received, count = [], 0
+        while size is None or count < size:
+            if not select.select([descriptor], [], [], self.left())[0]:
+                raise self.expired("the end of its output" if size is None
+                                   else f"{size} bytes of output")
+            chunk = os.read(descriptor, chunk_size if size is None
+                            else min(chunk_size, size - count))
+            if not chunk:
+                break
+            received.append(chunk)
+            count += len(chunk)
+            if pause:
+                time.sleep(pause)
+        return b"".join(received)
+
+    def stderr(self):
+        """Standard error, read to its end once the run has ended."""
+        return screen(self.process.stderr.read())
 
 
 def run(args, **popen):
-    """Runs the tool to its end and returns (stdout, stderr, status).
-
-    stdout and stderr are captured unless `popen` redirects them."""
+    """Runs the tool to its end and returns (stdout, stderr, status); stdout
+    and stderr are captured unless `popen` redirects them."""
     popen.setdefault("stdout", subprocess.PIPE)
     popen.setdefault("stderr", subprocess.PIPE)
-    popen.setdefault("stdin", subprocess.DEVNULL)
-
-    def once():
-        done = subprocess.run(command(args), timeout=TIMEOUT, **popen)
-        return done.stdout, done.stderr, done.returncode
-
-    return started(once, args)
-
-
-# Wine can fail to start a program at all: it ends with status 1 and, under
-# WINEDEBUG=-all, writes nothing. korvelix never does that, since its
-# status 1 always comes with lines on standard output; so a run of the
-# Windows build that ends so, with both streams read, is started again, a
-# bounded number of times, and the log says so. Nothing else is retried,
-# and a run whose output went elsewhere is never retried.
-WINE_STARTS = 3
-
-
-def never_reached_the_tool(stdout, stderr, status):
-    """Whether a run's (stdout, stderr, status) is Wine's failed start rather
-    than an outcome of the tool. stdout is what was read of it (bytes, or a
-    list of datagrams); it and stderr are None where they were not read."""
-    read = stdout is not None and stderr is not None
-    return WINDOWS and read and status == 1 and not stdout and not stderr
-
-
-def started(once, args):
-    """once() -> (stdout, stderr, status) of one run of the tool on `args`;
-    runs it again while Wine failed to start it, at most WINE_STARTS runs."""
-    outcome = once()
-    for start in range(2, WINE_STARTS + 1):
-        if not never_reached_the_tool(*outcome):
-            break
-        print(f"harness: Wine ended {shown_command(args)} with status 1 before it wrote a "
-              f"byte, which korvelix never does; starting it again ({start} of {WINE_STARTS})",
-              file=sys.stderr, flush=True)
-        outcome = once()
-    return outcome
+    with Started(args, **popen) as started:
+        stdout, stderr = started.communicate()
+        return stdout, stderr, started.wait()
 
 
 def run_in_parallel(function, items):
@@ -98,10 +265,9 @@ def run_in_parallel(function, items):
         return list(pool.map(function, items))
 
 
-def traced(argv, strace_options, trace="/dev/null", **popen):
+def traced(argv, strace_options, trace="/dev/null", shown=None, **popen):
     """Runs the whole command `argv` under strace, its log in `trace`, and
-    returns the CompletedProcess (stdout and stderr captured unless `popen`
-    redirects them).
+    returns (stdout, stderr, status) (captured unless `popen` redirects them).
 
     LeakSanitizer stops the process with ptrace at its end, which it cannot
     do under strace: a sanitizer build runs here without it."""
@@ -109,18 +275,20 @@ def traced(argv, strace_options, trace="/dev/null", **popen):
     env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "detect_leaks=0"]))
     popen.setdefault("stdout", subprocess.PIPE)
     popen.setdefault("stderr", subprocess.PIPE)
-    popen.setdefault("stdin", subprocess.DEVNULL)
-    popen.setdefault("timeout", TIMEOUT)
-    return subprocess.run([STRACE, "-qq", "-o", trace, *strace_options, *argv], env=env, **popen)
+    with Started(argv=[STRACE, "-qq", "-o", trace, *strace_options, *argv], env=env,
+                 shown=shown or f"strace {' '.join(strace_options)} {shlex.join(argv[:1])}",
+                 **popen) as started:
+        stdout, stderr = started.communicate()
+        return stdout, stderr, started.wait()
 
 
 def run_traced(args, strace_options, trace="/dev/null"):
     """Runs the tool on `args` under strace; returns (stdout, stderr, status)."""
-    done = traced(command(args), strace_options, trace)
-    return done.stdout, done.stderr, done.returncode
+    return traced(command(args), strace_options, trace,
+                  shown=f"{shown_command(args)}, strace {' '.join(strace_options)}")
 
 
-# Pipes that a test fills and drains itself, every wait bounded.
+# Pipes that a test fills and drains itself.
 
 def non_blocking_pipe(capacity=None):
     """A pipe whose writing end is non-blocking, holding `capacity` bytes
@@ -143,42 +311,99 @@ def fill(writer):
             return b"".join(taken)
 
 
-def read_to_the_end(descriptor, deadline, pause=0.0, chunk_size=1 << 16):
-    """Everything written to a pipe until its writers close it, read as it
-    comes, at most `chunk_size` bytes at a time and, with `pause`, that many
-    seconds between reads; fails the test at the deadline."""
-    received = []
-    while True:
-        left = deadline - time.monotonic()
-        if left <= 0 or not select.select([descriptor], [], [], left)[0]:
-            raise AssertionError("the output was not closed in time")
-        chunk = os.read(descriptor, chunk_size)
-        if not chunk:
-            return b"".join(received)
-        received.append(chunk)
-        if pause:
-            time.sleep(pause)
+# How long a stalled run waits, and the processor time it may take meanwhile:
+# about 0.01 s where it waits in poll or select, 0.05 s where both fail and
+# it sleeps a millisecond between its tries; a wait that spins takes the
+# whole stall.
+STALL = 1.0
+STALLED_PROCESSOR_TIME = 0.15
 
 
-def wait_with_usage(process, deadline):
-    """Waits for the process; returns its exit status and the processor
-    time it used itself, user and system (RUSAGE_CHILDREN would count the
-    test's other children too)."""
-    while True:
-        pid, status, usage = os.wait4(process.pid, os.WNOHANG)
-        if pid:
-            process.returncode = os.waitstatus_to_exitcode(status)
-            return process.returncode, usage.ru_utime + usage.ru_stime
-        if time.monotonic() > deadline:
-            process.kill()
-            raise AssertionError("the tool did not end in time")
-        time.sleep(0.001)
+def stalled_run(args, stalled, stdout=subprocess.PIPE, preexec_fn=None):
+    """The run of the tool on `args` with a non-blocking pipe as its
+    standard output or error (`stalled`), which nobody reads for STALL
+    seconds and which is then read to its end; a stalled standard error is
+    full from the start. Returns ((stdout, stderr, status), processor time,
+    whether the run still went on after the stall); stdout is None unless
+    captured, and the stalled stream holds what the tool wrote to it."""
+    reader, writer = non_blocking_pipe()
+    streams = {"stdout": stdout, "stderr": subprocess.PIPE, stalled: writer}
+    try:
+        filled = fill(writer) if stalled == "stderr" else b""
+        with Started(args, preexec_fn=preexec_fn, **streams) as started:
+            os.close(writer)
+            writer = None
+            time.sleep(STALL)
+            held = started.process.poll() is None
+            received = started.read(reader)
+            status, processor_time = started.wait_with_usage()
+            other = started.process.stdout if stalled == "stderr" else started.process.stderr
+            other = other.read() if other else None
+    finally:
+        os.close(reader)
+        if writer is not None:
+            os.close(writer)
+    if not received.startswith(filled):
+        raise AssertionError(f"{shown_command(args)}: the pipe lost what filled it")
+    received = received[len(filled):]
+    if stalled == "stdout":
+        return (received, screen(other), status), processor_time, held
+    return (other, screen(received), status), processor_time, held
 
 
-def only_on(platform, reason=None):
-    """Skips a test (or a whole TestCase) on every other platform."""
-    return unittest.skipUnless(PLATFORM == platform,
-                               f"only on {platform}" + (f": {reason}" if reason else ""))
+# The system calls that wait for a descriptor, as a seccomp filter sees them:
+# x86-64's, and i386's for the 32-bit tool that the x86-64 kernel runs itself.
+AUDIT_ARCH_X86_64, AUDIT_ARCH_I386 = 0xC000003E, 0x40000003
+WAITING_CALLS = {
+    "poll": {AUDIT_ARCH_X86_64: [7, 271], AUDIT_ARCH_I386: [168, 309, 414]},
+    "select": {AUDIT_ARCH_X86_64: [23, 270], AUDIT_ARCH_I386: [82, 142, 308, 413]},
+}
+
+
+def failing_waits(*kinds):
+    """A preexec_fn that makes each kind of wait ("poll": poll and ppoll,
+    "select": select and pselect6) fail with EINVAL in the process and in
+    all it runs: a seccomp filter, which needs no privilege."""
+    import ctypes
+
+    class Instruction(ctypes.Structure):
+        _fields_ = [("code", ctypes.c_ushort), ("jt", ctypes.c_ubyte), ("jf", ctypes.c_ubyte),
+                    ("k", ctypes.c_uint)]
+
+    class Program(ctypes.Structure):
+        _fields_ = [("len", ctypes.c_ushort), ("filter", ctypes.POINTER(Instruction))]
+
+    load, equal, give = 0x20, 0x15, 0x06  # BPF_LD|W|ABS, BPF_JMP|JEQ|K, BPF_RET|K
+    allow, fail = 0x7FFF0000, 0x00050000 | 22  # SECCOMP_RET_ALLOW, SECCOMP_RET_ERRNO | EINVAL
+    code = [(load, 0, 0, 4)]  # the architecture
+    for arch in (AUDIT_ARCH_X86_64, AUDIT_ARCH_I386):
+        numbers = [number for kind in kinds for number in WAITING_CALLS[kind][arch]]
+        code.append((equal, 0, len(numbers) + 2, arch))
+        code.append((load, 0, 0, 0))  # the system call's number
+        code += [(equal, None, 0, number) for number in numbers]
+        code.append((give, 0, 0, allow))
+    code += [(give, 0, 0, allow), (give, 0, 0, fail)]
+    last = len(code) - 1
+    instructions = (Instruction * len(code))(*[
+        Instruction(c, last - pc - 1 if jt is None else jt, jf, k)
+        for pc, (c, jt, jf, k) in enumerate(code)])
+    program = Program(len(code), instructions)
+    libc = ctypes.CDLL(None, use_errno=True)
+    libc.prctl.argtypes = [ctypes.c_int] + [ctypes.c_ulong] * 4
+    pointer = ctypes.cast(ctypes.pointer(program), ctypes.c_void_p).value
+
+    def install():
+        # PR_SET_NO_NEW_PRIVS, then PR_SET_SECCOMP with SECCOMP_MODE_FILTER.
+        if libc.prctl(38, 1, 0, 0, 0) != 0 or libc.prctl(22, 2, pointer, 0, 0) != 0:
+            raise OSError(ctypes.get_errno(), "cannot set the seccomp filter")
+
+    install.keep = (instructions, program)
+    return install
+
+
+def only_on(platform, reason):
+    """Keeps a test, or a whole TestCase, to one platform."""
+    return unittest.skipUnless(PLATFORM == platform, f"only on {platform}: {reason}")
 
 
 # Failures that say what differs, in seconds. unittest's own account of two
@@ -186,76 +411,74 @@ def only_on(platform, reason=None):
 # cost grows with about the cube of their length: for two lists of a
 # thousand lines it takes minutes, and it can end in a RecursionError.
 
-def shown(value, limit=100):
-    """A value as a failure shows it: a long text by its start and length."""
-    text = repr(value)
-    if len(text) <= limit:
-        return text
-    length = f"{len(value)} bytes" if isinstance(value, bytes) else f"length {len(value)}"
-    return f"{text[:limit]}... ({length})"
-
-
 def shown_line(line, column):
-    """A line of output as a failure shows it: a long one around `column`,
-    the first byte at which it differs."""
+    """A line as a failure shows it: a long one around `column`, the first
+    character at which it differs."""
     if line is None:
-        return "nothing: the output ends before it"
+        return "nothing: the text ends before it"
     if len(line) <= 100:
         return repr(line)
     start = max(0, column - 30)
-    return (f"{line[start:start + 80]!r}, bytes {start} to {min(len(line), start + 80)} "
+    return (f"{line[start:start + 80]!r}, characters {start} to {min(len(line), start + 80)} "
             f"of a line of {len(line)}")
 
 
-def output_difference(expected, got):
-    """Where two outputs part: their lengths, and the first line that differs
-    in each."""
+def text_difference(expected, got):
+    """Where two texts (bytes or str) part, line by line: the first lines
+    that differ in full (a long one around where it differs), with their
+    numbers, and a count of the rest."""
     if len(expected) <= 100 and len(got) <= 100:
         return f"expected {expected!r}\n    got      {got!r}"
     expected_lines, got_lines = expected.splitlines(True), got.splitlines(True)
-    number = next((n for n, pair in enumerate(zip(expected_lines, got_lines)) if pair[0] != pair[1]),
-                  min(len(expected_lines), len(got_lines)))
-    expected_line = expected_lines[number] if number < len(expected_lines) else None
-    got_line = got_lines[number] if number < len(got_lines) else None
-    column = next((k for k, pair in enumerate(zip(expected_line or b"", got_line or b""))
-                   if pair[0] != pair[1]), 0)
-    return (f"{len(expected)} bytes in {len(expected_lines)} lines expected, {len(got)} bytes in "
-            f"{len(got_lines)} lines got; line {number + 1} is the first to differ:\n"
-            f"    expected {shown_line(expected_line, column)}\n"
-            f"    got      {shown_line(got_line, column)}")
+    size = "bytes" if isinstance(expected, bytes) else "characters"
+    account = [f"{len(expected)} {size} in {len(expected_lines)} lines expected, {len(got)} in "
+               f"{len(got_lines)} lines got"]
+    # Line by line where both are short; the first line that differs where
+    # either is long, since lining up a thousand lines takes too long.
+    pairs = []
+    if len(expected_lines) + len(got_lines) <= 400:
+        matcher = difflib.SequenceMatcher(None, expected_lines, got_lines, autojunk=False)
+        for tag, e_start, e_end, g_start, g_end in matcher.get_opcodes():
+            for k in range(max(e_end - e_start, g_end - g_start) if tag != "equal" else 0):
+                pairs.append((e_start + k, expected_lines[e_start + k] if e_start + k < e_end
+                              else None, got_lines[g_start + k] if g_start + k < g_end else None))
+    else:
+        number = next((n for n, pair in enumerate(zip(expected_lines, got_lines))
+                       if pair[0] != pair[1]), min(len(expected_lines), len(got_lines)))
+        pairs.append((number, *(lines[number] if number < len(lines) else None
+                                for lines in (expected_lines, got_lines))))
+    for number, wanted, taken in pairs[:2]:
+        column = next((k for k, pair in enumerate(zip(wanted or "", taken or ""))
+                       if pair[0] != pair[1]), 0)
+        account.append(f"line {number + 1}:\n    expected {shown_line(wanted, column)}\n"
+                       f"    got      {shown_line(taken, column)}")
+    if len(pairs) > 2:
+        account.append(f"and {len(pairs) - 2} more lines differ")
+    return "\n  ".join(account)
 
 
 def difference(expected, got):
-    """A short account of how `got` differs from `expected`."""
-    if isinstance(expected, bytes) and isinstance(got, bytes):
-        return output_difference(expected, got)
+    """None where `got` is `expected`; else a short account of how it differs:
+    texts line by line, lists and tuples item by item."""
+    if got == expected:
+        return None
+    if isinstance(expected, (bytes, str)) and type(got) is type(expected):
+        return text_difference(expected, got)
+    if isinstance(expected, (list, tuple)) and isinstance(got, (list, tuple)):
+        if len(got) != len(expected):
+            return (f"{len(got)} items where {len(expected)} were expected: "
+                    f"expected {shown(expected)}, got {shown(got)}")
+        index = next(k for k, pair in enumerate(zip(expected, got)) if pair[0] != pair[1])
+        return f"item {index} differs: {difference(expected[index], got[index])}"
     return f"expected {shown(expected)}, got {shown(got)}"
-
-
-def shown_command(args):
-    """The tool's command line as a failure shows it, long arguments by their
-    start and length, long lists by their first arguments and count."""
-    def one(argument):
-        argument = os.fsencode(argument) if isinstance(argument, str) else argument
-        if len(argument) > 40:
-            return f"{argument[:12]!r}...({len(argument)} bytes)"
-        return shlex.quote(argument.decode("utf-8", "backslashreplace"))
-
-    words = [one(argument) for argument in args[:6]]
-    if len(args) > 6:
-        words.append(f"... ({len(args)} arguments)")
-    return " ".join([os.path.basename(TARGET) or "korvelix", *words])
-
-
-PARTS = ("stdout", "stderr", "status")
 
 
 def check_outcome(test, what, got, expected):
     """Asserts that a run's (stdout, stderr, status) is `expected`; a failure
     names the run (`what`) and each part that differs, status first."""
+    parts = zip(("stdout", "stderr", "status"), got, expected)
     differing = [f"{part}: {difference(wanted, taken)}"
-                 for part, taken, wanted in reversed(list(zip(PARTS, got, expected)))
-                 if taken != wanted]
+                 for part, taken, wanted in reversed(list(parts)) if taken != wanted]
     if differing:
         test.fail("\n  ".join([what, *differing]))
 
@@ -267,72 +490,89 @@ def check_run(test, args, *expected, **popen):
 
 
 class TestCase(unittest.TestCase):
-    """A test case whose failures compare tuples, lists and bytes item by
-    item and show only where they part."""
+    """A test case whose assertEqual shows, for texts, lists and tuples, only
+    where they part (`difference`)."""
 
     def setUp(self):
-        for kind in (tuple, list):
-            self.addTypeEqualityFunc(kind, self.assert_same_sequence)
-        self.addTypeEqualityFunc(bytes, self.assert_same_bytes)
+        for kind in (bytes, str, list, tuple):
+            self.addTypeEqualityFunc(kind, self.assert_same)
 
-    def assert_same_sequence(self, got, expected, msg=None):
-        if got == expected:
-            return
-        if len(got) != len(expected):
-            account = (f"{len(got)} items where {len(expected)} were expected: "
-                       f"got {shown(got)}, expected {shown(expected)}")
-        else:
-            index = next(k for k, pair in enumerate(zip(got, expected)) if pair[0] != pair[1])
-            account = f"item {index} differs: {difference(expected[index], got[index])}"
-        self.fail(self._formatMessage(msg, account))
-
-    def assert_same_bytes(self, got, expected, msg=None):
-        if got != expected:
-            self.fail(self._formatMessage(msg, output_difference(expected, got)))
+    def assert_same(self, got, expected, msg=None):
+        account = difference(expected, got)
+        if account:
+            self.fail(self._formatMessage(msg, account))
 
 
-# Tables of cases: one row a case, each checked as its own subtest.
+# Tables of cases: one row a case.
 
-def for_platform(cases):
-    """The rows of a table whose last column, the only platform a row is
-    for (None: every one), lets them run here; that column left off."""
-    return [tuple(row[:-1]) for row in cases if row[-1] in (None, PLATFORM)]
+SOURCES = {}
 
 
-def label(value):
-    """A row's value as a subtest shows it: long texts by their start and
-    length, long lists by their first items and count."""
-    if isinstance(value, (bytes, str)) and len(value) > 40:
-        return f"{value[:20]!r}...({len(value)})"
-    if isinstance(value, (list, tuple)):
-        shown_items = ", ".join(label(item) for item in value[:4])
-        return f"[{shown_items}{', ...' if len(value) > 4 else ''}]({len(value)})"
-    return repr(value)
+def source_tree(filename):
+    if filename not in SOURCES:
+        with open(filename, encoding="utf-8") as source:
+            SOURCES[filename] = ast.parse(source.read())
+    return SOURCES[filename]
 
 
-def check_table(test, rows, check=None):
-    """Checks each row of a table in a subtest named by its first column.
+def stated_at(count):
+    """Where each of the `count` rows of the table that check_table was just
+    given is written, as "file:line": the line of its row where the table is
+    a list written out, in the call or in an assignment to the name the call
+    gives it; else the line of the expression that makes the rows."""
+    frame = sys._getframe(1)
+    while frame.f_globals.get("__name__") == __name__:
+        frame = frame.f_back
+    filename, line = frame.f_code.co_filename, frame.f_lineno
+    where = f"{os.path.basename(filename)}:{{}}"
+    try:
+        tree = source_tree(filename)
+    except (OSError, SyntaxError):
+        return [where.format(line)] * count
+    calls = [node for node in ast.walk(tree) if isinstance(node, ast.Call)
+             and getattr(node.func, "id", getattr(node.func, "attr", "")) == "check_table"
+             and node.lineno <= line <= node.end_lineno and len(node.args) > 1]
+    if not calls:
+        return [where.format(line)] * count
+    table = calls[-1].args[1]
+    if isinstance(table, ast.Name):
+        written = [node.value for node in ast.walk(tree) if isinstance(node, ast.Assign)
+                   and node.lineno <= table.lineno
+                   and any(getattr(target, "id", None) == table.id for target in node.targets)]
+        table = max(written, key=lambda node: node.lineno, default=table)
+    rows = getattr(table, "elts", None)
+    if rows and len(rows) == count and not any(isinstance(r, ast.Starred) for r in rows):
+        return [where.format(row.lineno) for row in rows]
+    return [where.format(table.lineno)] * count
+
+
+def check_table(test, rows, check=None, side_by_side=False):
+    """Checks each row of a table, all of them (`side_by_side`: at once),
+    then fails once for those that fail: the first few in full, each named
+    by its first column and the line where it is written, and a count of
+    the rest.
 
     `check(*row)` checks a row; without it a row is (arguments, stdout,
     stderr, status) and the tool's run on the arguments must give the rest."""
-    for row in rows:
-        with test.subTest(label(row[0])):
+    where = stated_at(len(rows))
+
+    def failure(row):
+        try:
             if check:
                 check(*row)
             else:
                 check_run(test, *row)
+        except test.failureException as failed:
+            return failed
+        return None
 
-
-def assert_same_items(test, got, expected, show=repr):
-    """Asserts that two lists are the same, with a message that shows only
-    where they part (each item by `show`)."""
-    parted = next((index for index, pair in enumerate(zip(got, expected)) if pair[0] != pair[1]),
-                  min(len(got), len(expected)))
-    if parted < max(len(got), len(expected)):
-        shown_items = [[show(item) for item in items[parted:parted + 3]]
-                       for items in (got, expected)]
-        test.fail(f"{len(got)} items where {len(expected)} were expected; from item {parted} "
-                  f"on, {shown_items[0]} where {shown_items[1]} were expected")
+    failed = run_in_parallel(failure, rows) if side_by_side else [failure(row) for row in rows]
+    failures = [f"{line}: row {shown(row[0], 60)}: {failure}"
+                for row, line, failure in zip(rows, where, failed) if failure]
+    if failures:
+        rest = len(failures) - 3
+        test.fail("\n".join([f"{len(failures)} of {len(rows)} rows fail:", *failures[:3]] +
+                            ([f"... and {rest} more rows"] if rest > 0 else [])))
 
 
 # Command lines as large as Linux takes.
@@ -402,23 +642,6 @@ NO_NUMBER = lines(b"Error: Syntax error, two parameters given, but none are numb
                   b"Use '?' for help.")
 
 
-def start_wine():
-    """Starts Wine's server and its own background programs once, apart from
-    the tests' pipes.
-
-    Started by a test's run instead, they inherit its standard output and
-    error and hold them open until the server quits, seconds after the tool
-    has ended; every read to the end of output would wait for that."""
-    # Wine's own diagnostics would land in the tool's standard error.
-    os.environ.setdefault("WINEDEBUG", "-all")
-    quiet = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    server = "/usr/lib/wine/wineserver"
-    if os.access(server, os.X_OK):
-        # Kept a minute after the last program; fails harmlessly if one runs.
-        subprocess.run([server, "-p60"], **quiet)
-    subprocess.run(RUNNER + ["wineboot"], timeout=TIMEOUT, **quiet)
-
-
 def main(*operands):
     """Runs the suite's tests. The executable is the first argument, then
     come the suite's own `operands` (their names, for the usage); the rest
@@ -427,5 +650,8 @@ def main(*operands):
         usage = " ".join(["KORVELIX_EXECUTABLE", *operands])
         sys.exit(f"usage: {sys.argv[0]} {usage} [unittest options]")
     if WINDOWS:
-        start_wine()
+        # Wine's server and its own background programs, started apart from
+        # the tests' pipes (tests/wine says why); CTest's first Windows test
+        # has started them already, and then this costs a moment.
+        subprocess.run([WINE, "--server"], stdin=subprocess.DEVNULL, timeout=TIMEOUT)
     unittest.main(argv=[sys.argv[0]] + sys.argv[2 + len(operands):], verbosity=2)

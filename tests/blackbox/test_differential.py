@@ -17,7 +17,8 @@ import random
 import re
 import sys
 
-from harness import WINDOWS, TestCase, listing, main, only_on, report, run, run_in_parallel
+from harness import (RUNTIME_ERROR, SUCCESS, WINDOWS, TestCase, listing, main, only_on, report, run,
+                     run_in_parallel)
 
 if hasattr(sys, "set_int_max_str_digits"):
     sys.set_int_max_str_digits(0)  # words of 30,000 digits
@@ -66,8 +67,8 @@ def expected_run(word, position):
     _, name, place = POSITIONS[position]
     value = exact_reading(word)
     if value is None:
-        return b"", report(6, place), 2
-    return expected_list(name, min(value, 1000)), b"", 0
+        return b"", report(6, place), RUNTIME_ERROR
+    return expected_list(name, min(value, 1000)), b"", SUCCESS
 
 
 def differences(cases):

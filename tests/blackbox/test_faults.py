@@ -3,36 +3,33 @@ reader goes away, hung-up terminals, file-size limits, non-blocking outputs,
 break signals, and errors, short counts and interruptions injected at chosen
 writes."""
 
-import fcntl
 import os
 import pty
 import re
 import resource
 import signal
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
 
-from harness import (HELP_SCREEN, NO_NUMBER, STRACE, TIMEOUT, TOO_MANY, TWO_NUMBERS, WINDOWS,
-                     TestCase, assert_same_items, check_outcome, check_run, check_table, command,
-                     fill, for_platform, listing, main, non_blocking_pipe, only_on,
-                     read_to_the_end, report, run, run_in_parallel, run_traced, shown_command,
-                     traced, wait_with_usage)
+from harness import (COMMAND_LINE_ERROR, HELP_SCREEN, NO_NUMBER, RUNNER, RUNTIME_ERROR, STALL,
+                     STALLED_PROCESSOR_TIME, STRACE, SUCCESS, TOO_MANY, TWO_NUMBERS, WINDOWS,
+                     Started, TestCase, check_outcome, check_run, check_table, command,
+                     failing_waits, fill, listing, main, non_blocking_pipe, only_on, report, run,
+                     run_traced, shown_command, stalled_run, traced)
 
 
 class ClosedAndFullOutputs(TestCase):
     def test_closed_standard_output(self):
         # The first line of output is refused: error 51 at the comment line.
-        done = subprocess.run(command([]), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                              stderr=subprocess.PIPE, timeout=TIMEOUT,
-                              preexec_fn=lambda: os.close(1))
-        self.assertEqual((done.stderr, done.returncode), (report(51, 1252), 2))
+        check_run(self, [], None, report(51, 1252), RUNTIME_ERROR, stdout=subprocess.DEVNULL,
+                  preexec_fn=lambda: os.close(1))
 
     def test_read_only_standard_output(self):
         with tempfile.NamedTemporaryFile() as file, open(file.name, "rb") as read_only:
-            _, stderr, status = run([], stdout=read_only)
-            self.assertEqual((stderr, status), (report(51, 1252), 2))
+            check_run(self, [], None, report(51, 1252), RUNTIME_ERROR, stdout=read_only)
             self.assertEqual(os.path.getsize(file.name), 0)
 
     def test_full_medium_is_reported_at_the_first_refused_line(self):
@@ -40,8 +37,7 @@ class ClosedAndFullOutputs(TestCase):
         # where the run would otherwise end with 0 or 1.
         def check(args, place):
             with open("/dev/full", "wb") as full:
-                _, stderr, status = run(args, stdout=full)
-            self.assertEqual((stderr, status), (report(61, place), 2))
+                check_run(self, args, None, report(61, place), RUNTIME_ERROR, stdout=full)
 
         check_table(self, [([], 1252), (["?"], 360), (["1", "2", "3"], 813), (["5", "6"], 953),
                            (["wan", "lan"], 1076)], check)
@@ -53,9 +49,11 @@ class ClosedAndFullOutputs(TestCase):
                 file.seek(0)
                 self.assertEqual((file.read(), code), (expected, status))
 
-        check_table(self, [([], listing(), 0), (["?"], HELP_SCREEN, 0),
-                           (["1", "2", "3"], TOO_MANY, 1), (["5", "6"], TWO_NUMBERS, 1),
-                           (["wan", "lan"], NO_NUMBER, 1), (["40000"], b"", 2)], check)
+        check_table(self, [([], listing(), SUCCESS), (["?"], HELP_SCREEN, SUCCESS),
+                           (["1", "2", "3"], TOO_MANY, COMMAND_LINE_ERROR),
+                           (["5", "6"], TWO_NUMBERS, COMMAND_LINE_ERROR),
+                           (["wan", "lan"], NO_NUMBER, COMMAND_LINE_ERROR),
+                           (["40000"], b"", RUNTIME_ERROR)], check)
 
 
 class UnwritableReports(TestCase):
@@ -64,11 +62,9 @@ class UnwritableReports(TestCase):
     def test_report_to_a_full_or_closed_screen(self):
         def check(args, stdout):
             with open("/dev/full", "wb") as full:
-                check_run(self, args, stdout, None, 2, stderr=full)
-            done = subprocess.run(command(args), stdin=subprocess.DEVNULL,
-                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                                  timeout=TIMEOUT, preexec_fn=lambda: os.close(2))
-            self.assertEqual((done.stdout, done.returncode), (stdout, 2), "closed screen")
+                check_run(self, args, stdout, None, RUNTIME_ERROR, stderr=full)
+            check_run(self, args, stdout, None, RUNTIME_ERROR, stderr=subprocess.DEVNULL,
+                      preexec_fn=lambda: os.close(2))
 
         check_table(self, [(["40000"], b""), (["1E5", "WAN"], b"")], check)
 
@@ -78,46 +74,70 @@ class UnwritableReports(TestCase):
             os.close(1)
             os.close(2)
 
-        done = subprocess.run(command([]), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                              stderr=subprocess.DEVNULL, timeout=TIMEOUT, preexec_fn=close_both)
-        self.assertEqual(done.returncode, 2)
+        check_run(self, [], None, None, RUNTIME_ERROR, stdout=subprocess.DEVNULL,
+                  stderr=subprocess.DEVNULL, preexec_fn=close_both)
 
 
-class FullScreens(TestCase):
-    """A full screen is waited for as a full output is: the report comes
-    whole once the screen has room, and the run holds until then."""
+def full_pipe():
+    """A pipe that nobody reads, full: (reader, writer)."""
+    reader, writer = non_blocking_pipe()
+    fill(writer)
+    return reader, writer
 
-    def test_report_waits_for_a_full_screen(self):
-        # The screen is a non-blocking pipe, full when the report is written
-        # and drained 0.2 s later; standard output is quiet, or full too.
-        def check(args, stdout, expected_stdout, expected_report):
-            reader, writer = non_blocking_pipe()
-            try:
-                filler = fill(writer)
-                deadline = time.monotonic() + TIMEOUT
-                with subprocess.Popen(command(args), stdin=subprocess.DEVNULL, stdout=stdout,
-                                      stderr=writer) as process:
-                    os.close(writer)
-                    writer = None
-                    time.sleep(0.2)
-                    held = process.poll() is None
-                    received = read_to_the_end(reader, deadline)
-                    status = process.wait(timeout=max(0, deadline - time.monotonic()))
-                    written = process.stdout.read() if process.stdout else None
-            finally:
-                os.close(reader)
-                if writer is not None:
-                    os.close(writer)
-            self.assertEqual(received[:len(filler)], filler)
-            check_outcome(self, f"{shown_command(args)}, the screen full for 0.2 s",
-                          (written, received[len(filler):], status),
-                          (expected_stdout, expected_report, 2))
-            if not held:
-                self.fail("the run ended before the screen had room")
 
+def check_wait(test, what, args, stalled, stdout, preexec_fn, expected):
+    """The run of the tool on `args` whose `stalled` stream has no room for
+    STALL seconds (stalled_run) gives `expected`, and sleeps meanwhile."""
+    outcome, processor_time, held = stalled_run(args, stalled, stdout, preexec_fn)
+    what = f"{shown_command(args)}, {what}"
+    check_outcome(test, what, outcome, expected)
+    test.assertTrue(held, f"{what}: the run ended before its {stalled} had room")
+    # Wine's own start takes more than that, and an emulator sets its own
+    # pace.
+    if not (WINDOWS or RUNNER):
+        sys.stderr.write(f"{what}: {processor_time:.3f} s of processor time over {STALL} s\n")
+        test.assertLess(processor_time, STALLED_PROCESSOR_TIME,
+                        f"{what}: processor time over a stall of {STALL} s")
+
+
+class Waits(TestCase):
+    """Every wait of the tool, over a stall of known length: the run waits
+    it out, then writes all it has to, and sleeps meanwhile. A full screen
+    is waited for as a full output is: the report comes whole once the
+    screen has room."""
+
+    def test_full_output_and_full_screen(self):
+        name = b"N" * 1000
+        unread, never_read = full_pipe()
+        self.addCleanup(os.close, unread)
+        self.addCleanup(os.close, never_read)
         with open("/dev/full", "wb") as full:
-            check_table(self, [(["40000"], subprocess.PIPE, b"", report(6, 1170)),
-                               ([], full, None, report(61, 1252))], check)
+            check_table(self, [
+                ("its output full", [name], "stdout", None, None, (listing(name), b"", SUCCESS)),
+                ("the screen full, the output quiet", ["40000"], "stderr", subprocess.PIPE, None,
+                 (b"", report(6, 1170), RUNTIME_ERROR)),
+                # The screen's wait watches the screen, not the output.
+                ("the screen full, the output full and never read", ["40000"], "stderr",
+                 never_read, None, (None, report(6, 1170), RUNTIME_ERROR)),
+                ("the screen full after a refused list", [], "stderr", full, None,
+                 (None, report(61, 1252), RUNTIME_ERROR)),
+            ], lambda *row: check_wait(self, *row), side_by_side=True)
+
+    @only_on("linux", "a seccomp filter fails the system calls of Linux")
+    @unittest.skipIf(RUNNER, "the filter would fail the emulator's own waits")
+    def test_waits_where_the_system_fails_them(self):
+        # poll fails where RLIMIT_NOFILE is below the descriptors it watches
+        # (test_limits.py), and select then waits; where both fail, the tool
+        # sleeps a millisecond between its tries.
+        name = b"N" * 1000
+        check_table(self, [
+            ("poll failing", [name], "stdout", None, failing_waits("poll"),
+             (listing(name), b"", SUCCESS)),
+            ("poll and select failing", [name], "stdout", None, failing_waits("poll", "select"),
+             (listing(name), b"", SUCCESS)),
+            ("the screen full, poll and select failing", ["40000"], "stderr", subprocess.PIPE,
+             failing_waits("poll", "select"), (b"", report(6, 1170), RUNTIME_ERROR)),
+        ], lambda *row: check_wait(self, *row), side_by_side=True)
 
 
 class Pipes(TestCase):
@@ -125,24 +145,22 @@ class Pipes(TestCase):
         reader, writer = os.pipe()
         os.close(reader)
         try:
-            _, stderr, status = run([], stdout=writer)
+            check_run(self, [], None, report(75, 1252), RUNTIME_ERROR, stdout=writer)
         finally:
             os.close(writer)
-        self.assertEqual((stderr, status), (report(75, 1252), 2))
 
     def test_reader_gone_in_the_middle(self):
         # Lines of 1 KiB, so that the list is far longer than a pipe holds.
         name = b"N" * 1000
         expected = listing(name)
-        with subprocess.Popen(command([name]), stdin=subprocess.DEVNULL,
-                              stdout=subprocess.PIPE, stderr=subprocess.PIPE) as process:
-            received = process.stdout.read(10000)
-            process.stdout.close()
-            stderr = process.stderr.read()
-            process.wait(timeout=TIMEOUT)
+        with Started([name], stdout=subprocess.PIPE, stderr=subprocess.PIPE) as started:
+            received = started.read(started.process.stdout.fileno(), 10000)
+            started.process.stdout.close()
+            status = started.wait()
+            stderr = started.stderr()
         self.assertEqual(received, expected[:len(received)])
         self.assertIn(stderr, (report(75, 1332), report(75, 1336)))
-        self.assertEqual(process.returncode, 2)
+        self.assertEqual(status, RUNTIME_ERROR)
 
     def test_non_blocking_output_with_a_slow_reader(self):
         # The reader starts late and then takes 4 KiB a millisecond: the tool
@@ -153,20 +171,21 @@ class Pipes(TestCase):
         def check(length, count, capacity):
             args = [b"N" * length, b"%d" % count]
             reader, writer = non_blocking_pipe(capacity)
-            deadline = time.monotonic() + TIMEOUT
-            with subprocess.Popen(command(args), stdin=subprocess.DEVNULL, stdout=writer,
-                                  stderr=subprocess.PIPE) as process:
-                os.close(writer)
-                try:
+            try:
+                with Started(args, stdout=writer, stderr=subprocess.PIPE) as started:
+                    os.close(writer)
+                    writer = None
                     time.sleep(0.3)
-                    received = read_to_the_end(reader, deadline, pause=0.001, chunk_size=4096)
-                finally:
-                    os.close(reader)
-                status, processor_time = wait_with_usage(process, deadline)
-                stderr = process.stderr.read()
+                    received = started.read(reader, pause=0.001, chunk_size=4096)
+                    status, processor_time = started.wait_with_usage()
+                    stderr = started.stderr()
+            finally:
+                os.close(reader)
+                if writer is not None:
+                    os.close(writer)
             what = f"{shown_command(args)}, a slow reader on a pipe of {capacity or 'the default'}"
             check_outcome(self, what, (received, stderr, status),
-                          (listing(args[0].upper(), count), b"", 0))
+                          (listing(args[0].upper(), count), b"", SUCCESS))
             # Wine's own start takes more than that.
             if not WINDOWS:
                 self.assertLess(processor_time, 0.1, f"{what}: processor time")
@@ -180,10 +199,9 @@ class TerminalsAndLimits(TestCase):
         controller, terminal = pty.openpty()
         os.close(controller)
         try:
-            _, stderr, status = run([], stdout=terminal)
+            check_run(self, [], None, report(57, 1252), RUNTIME_ERROR, stdout=terminal)
         finally:
             os.close(terminal)
-        self.assertEqual((stderr, status), (report(57, 1252), 2))
 
     @only_on("linux", "Wine has no file-size limit: SIGXFSZ ends it")
     def test_file_size_limit_on_every_line_boundary(self):
@@ -195,18 +213,14 @@ class TerminalsAndLimits(TestCase):
                 for args, output, status, places, cut_lines in PLACED_OUTPUTS
                 for limit, expected in cuts(output, status, places, cut_lines)]
 
-        def limited(row):
-            _, args, limit, _ = row
+        def check(what, args, limit, expected):
             with tempfile.TemporaryFile() as file:
                 _, stderr, status = run(args, stdout=file, preexec_fn=lambda: resource.setrlimit(
                     resource.RLIMIT_FSIZE, (limit, limit)))
                 file.seek(0)
-                return file.read(), stderr, status
+                check_outcome(self, what, (file.read(), stderr, status), expected)
 
-        outcomes = run_in_parallel(limited, rows)
-        check_table(self, [(what, outcome, expected) for (what, _, _, expected), outcome
-                           in zip(rows, outcomes)],
-                    lambda what, outcome, expected: check_outcome(self, what, outcome, expected))
+        check_table(self, rows, check, side_by_side=True)
 
 
 # Every kind of output: its command line, its bytes, its status when written
@@ -214,11 +228,11 @@ class TerminalsAndLimits(TestCase):
 # lines to cut (None: all). The list is cut in its comment line and its
 # first 30 statements.
 PLACED_OUTPUTS = [
-    (["?"], HELP_SCREEN, 0, [(360 + 15 * k, 364 + 15 * k) for k in range(19)], None),
-    (["1", "2", "3"], TOO_MANY, 1, [(813, 817)], None),
-    (["5", "6"], TWO_NUMBERS, 1, [(953, 957), (968, 972)], None),
-    (["wan", "lan"], NO_NUMBER, 1, [(1076, 1080), (1091, 1095)], None),
-    ([], listing(), 0, [(1252, 1256)] + [(1332, 1336)] * 1000, 31),
+    (["?"], HELP_SCREEN, SUCCESS, [(360 + 15 * k, 364 + 15 * k) for k in range(19)], None),
+    (["1", "2", "3"], TOO_MANY, COMMAND_LINE_ERROR, [(813, 817)], None),
+    (["5", "6"], TWO_NUMBERS, COMMAND_LINE_ERROR, [(953, 957), (968, 972)], None),
+    (["wan", "lan"], NO_NUMBER, COMMAND_LINE_ERROR, [(1076, 1080), (1091, 1095)], None),
+    ([], listing(), SUCCESS, [(1252, 1256)] + [(1332, 1336)] * 1000, 31),
 ]
 
 
@@ -232,36 +246,34 @@ def cuts(output, status, places, cut_lines):
         line_end = start + len(line) - 2
         for limit in sorted({start, min(start + 5, line_end), line_end, line_end + 1}):
             place = text_place if limit < line_end else line_end_place
-            yield limit, (output[:limit], report(61, place), 2)
+            yield limit, (output[:limit], report(61, place), RUNTIME_ERROR)
         start += len(line)
     yield len(output), (output, b"", status)
 
 
-# (signals sent during the list, only on platform)
-BREAKS = [
-    ((signal.SIGINT, signal.SIGINT), None),  # Ctrl-C: Windows' console control handler
-    # Wine has no Ctrl-\: SIGQUIT ends the run there, with status 0.
-    ((signal.SIGINT, signal.SIGQUIT, signal.SIGINT), "linux"),
-]
-
-
 class BreakSignals(TestCase):
-    def test_ctrl_c_and_ctrl_backslash_do_not_stop_the_list(self):
+    def check_breaks(self, signals):
+        """Sent while the tool is blocked on a full pipe, the signals change
+        nothing: the list is written whole, and the run ends with status 0."""
         name = b"N" * 1000
+        with Started([name], stdout=subprocess.PIPE, stderr=subprocess.PIPE) as started:
+            stdout = started.process.stdout.fileno()
+            received = started.read(stdout, 100)
+            for signal_number in signals:
+                started.process.send_signal(signal_number)
+                time.sleep(0.05)
+            received += started.read(stdout)
+            check_outcome(self, f"{shown_command([name])}, sent {signals}",
+                          (received, started.stderr(), started.wait()),
+                          (listing(name), b"", SUCCESS))
 
-        def check(signals):
-            with subprocess.Popen(command([name]), stdin=subprocess.DEVNULL,
-                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE) as process:
-                received = process.stdout.read(100)  # the tool runs, blocked on the full pipe
-                for signal_number in signals:
-                    process.send_signal(signal_number)
-                    time.sleep(0.05)
-                received += process.stdout.read()
-                self.assertEqual(process.wait(timeout=TIMEOUT), 0)
-                self.assertEqual(process.stderr.read(), b"")
-                self.assertEqual(received, listing(name))
+    def test_ctrl_c_does_not_stop_the_list(self):
+        # On Windows through the console control handler.
+        self.check_breaks([signal.SIGINT, signal.SIGINT])
 
-        check_table(self, for_platform(BREAKS), check)
+    @only_on("linux", "Wine has no Ctrl-\\: SIGQUIT ends the run there, with status 0")
+    def test_ctrl_backslash_does_not_stop_the_list(self):
+        self.check_breaks([signal.SIGINT, signal.SIGQUIT, signal.SIGINT])
 
 
 @only_on("linux", "strace would meet Wine's own system calls")
@@ -275,7 +287,7 @@ class InjectedWrites(TestCase):
                 stdout, _, _ = run_traced(args, ["-e", "trace=write"], trace.name)
                 self.assertEqual(stdout, expected)
                 taken = [(length, result) for fd, length, result in writes(trace.name) if fd == 1]
-            assert_same_items(self, taken, [(len(line),) * 2 for line in expected.splitlines(True)])
+            self.assertEqual(taken, [(len(line),) * 2 for line in expected.splitlines(True)])
 
         check_table(self, [([], listing()), (["?"], HELP_SCREEN), (["5", "6"], TWO_NUMBERS)],
                     check)
@@ -285,7 +297,7 @@ class InjectedWrites(TestCase):
         # (the comment line, then the first statement): each try is retried
         # until the line is taken.
         def check(inject):
-            check_traced(self, [], [f"inject=write:{inject}"], listing(), b"", 0)
+            check_traced(self, [], [f"inject=write:{inject}"], listing(), b"", SUCCESS)
 
         check_table(self, [(f"error={fault}:when={when}",) for fault in ("EINTR", "EAGAIN")
                            for when in ("2+3", "1..3", "2..5")], check)
@@ -296,7 +308,7 @@ class InjectedWrites(TestCase):
 
         def check(fault, number):
             check_traced(self, ["3"], [f"inject=write:error={fault}:when=3"],
-                         b"".join(expected[:2]), report(number, 1332), 2)
+                         b"".join(expected[:2]), report(number, 1332), RUNTIME_ERROR)
 
         check_table(self, [("EIO", 57), ("ENOSPC", 61), ("EDQUOT", 61), ("EFBIG", 61),
                            ("EBADF", 51), ("EPIPE", 75), ("EACCES", 75), ("EROFS", 70),
@@ -309,21 +321,21 @@ class InjectedWrites(TestCase):
     def test_interrupted_wait_for_a_full_output(self):
         # The output is full (EAGAIN), and the wait for it is interrupted.
         check_traced(self, [], ["inject=write:error=EAGAIN:when=2", "inject=poll:error=EINTR:when=1"],
-                     listing(), b"", 0)
+                     listing(), b"", SUCCESS)
 
     def test_write_taken_in_part_hands_over_the_rest(self):
         # The system claims 5 bytes of the first statement without taking
         # them: the tool goes on from byte 5 and the five bytes are missing.
         comment, first, second = listing(b"LAN", 2).splitlines(True)
         check_traced(self, ["2"], ["inject=write:retval=5:when=2"], comment + first[5:] + second,
-                     b"", 0)
+                     b"", SUCCESS)
 
     def test_write_taking_nothing_counts_as_a_full_medium(self):
         comment = listing(b"LAN", 2).splitlines(True)[0]
 
         def check(when, stdout, place):
             check_traced(self, ["2"], [f"inject=write:retval=0:when={when}"], stdout,
-                         report(61, place), 2)
+                         report(61, place), RUNTIME_ERROR)
 
         check_table(self, [(1, b"", 1252), (2, comment, 1332)], check)
 
@@ -343,13 +355,10 @@ class InjectedWrites(TestCase):
             with tempfile.NamedTemporaryFile() as trace:
                 options = ["-e", "trace=write", "-e", f"inject=write:{inject}"]
                 started = time.monotonic()
-                try:
-                    done = traced(command(["40000"]), options, trace.name, timeout=5)
-                except subprocess.TimeoutExpired:
-                    self.fail(f"inject={inject}: the run had not ended after 5 s")
-                seconds = time.monotonic() - started
                 check_outcome(self, f"korvelix 40000, strace {' '.join(options)}",
-                              (done.stdout, done.stderr, done.returncode), (b"", stderr, 2))
+                              traced(command(["40000"]), options, trace.name, timeout=5),
+                              (b"", stderr, RUNTIME_ERROR))
+                seconds = time.monotonic() - started
                 self.assertEqual([(length, result) for fd, length, result in writes(trace.name)
                                   if fd == 2], screen_writes)
             self.assertLess(seconds, 2, f"inject={inject}: the run took {seconds:.2f} s")

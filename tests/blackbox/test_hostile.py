@@ -3,11 +3,10 @@ near the system's limit, empty arguments, control bytes, invalid UTF-8, a
 lone byte 255, words of only blanks. Each has one defined outcome, and
 standard output gets nothing the rules don't ask for."""
 
-from harness import (HELP_SCREEN, LARGEST_ARGUMENT, NO_NUMBER, TOO_MANY, TWO_NUMBERS, TestCase,
-                     arguments_near_the_limit, check_run, check_table, for_platform, lines,
-                     listing, main, only_on, report)
+from harness import (COMMAND_LINE_ERROR, HELP_SCREEN, LARGEST_ARGUMENT, NO_NUMBER, RUNTIME_ERROR,
+                     SUCCESS, TOO_MANY, TWO_NUMBERS, TestCase, arguments_near_the_limit, check_run,
+                     check_table, lines, listing, main, only_on, report)
 
-LIST, HELP, ERROR, RUNTIME_ERROR = 0, 0, 1, 2
 TOO_LONG = (b"", report(15, 100), RUNTIME_ERROR)  # command text over 32,750 bytes
 
 # Upper-casing, built from Python's own UTF-8 decoder (which rejects
@@ -29,53 +28,58 @@ def upper(command_text):
     return b" ".join(upper_word(word) for word in command_text.split(b" "))
 
 
-# (arguments, standard output, standard error, exit status, only on platform)
+# (arguments, standard output, standard error, exit status)
 CASES = [
-    # The largest single argument: too long to hold, whatever it holds, and
-    # the length counts before trimming and before the help check.
-    ([b"A" * LARGEST_ARGUMENT], *TOO_LONG, "linux"),
-    ([b" " * LARGEST_ARGUMENT], *TOO_LONG, "linux"),
-    ([b"?" * LARGEST_ARGUMENT], *TOO_LONG, "linux"),
-    ([b"1" * LARGEST_ARGUMENT], *TOO_LONG, "linux"),
-    ([b"5", b"W" * LARGEST_ARGUMENT], *TOO_LONG, "linux"),
-    # A command text of exactly 32,750 bytes made of empty arguments is held;
-    # one byte more is not.
-    ([b"wan"] + [b""] * 32747, listing(b"WAN"), b"", LIST, "linux"),
-    ([b"wan"] + [b""] * 32748, *TOO_LONG, "linux"),
-    ([b""] * 32751, listing(), b"", LIST, "linux"),  # 32,750 blanks
-    ([b""] * 32752, *TOO_LONG, "linux"),
-    ([b"a"] * 16375, TOO_MANY, b"", ERROR, "linux"),  # 32,749 bytes, 16,375 words
-    ([b"a"] * 16376, *TOO_LONG, "linux"),
-    ([b" " * 32750], listing(), b"", LIST, "linux"),
-    ([b"0" * 32750], lines(b"; Creating 0 filters for interface LAN"), b"", LIST, "linux"),
-    ([b"9" * 32750], b"", report(6, 1170), RUNTIME_ERROR, "linux"),
-    # Empty arguments are blanks between words, and nothing more.
-    ([b""], listing(), b"", LIST, "linux"),
-    ([b"", b""], listing(), b"", LIST, "linux"),
-    ([b"", b"40000", b""], b"", report(6, 1170), RUNTIME_ERROR, "linux"),
-    ([b"5", b"", b"", b"", b"6"], TWO_NUMBERS, b"", ERROR, "linux"),
-    ([b""] * 1000 + [b"?"], HELP_SCREEN, b"", HELP, "linux"),
-    # Words of only blanks; blanks inside one argument separate words.
-    ([b"   "], listing(), b"", LIST, "linux"),
-    ([b"   ", b"   "], listing(), b"", LIST, "linux"),
-    ([b" ", b"5", b" "], listing(b"LAN", 5), b"", LIST, "linux"),
-    ([b" wan  5 "], listing(b"WAN", 5), b"", LIST, "linux"),
-    ([b"wan 5 6"], TOO_MANY, b"", ERROR, "linux"),
-    # A lone byte 255, as a name, twice, and after a digit.
-    ([b"\xff"], listing(b"\xff"), b"", LIST, "linux"),
-    ([b"\xff", b"\xff"], NO_NUMBER, b"", ERROR, "linux"),
-    ([b"9\xff"], listing(b"LAN", 9), b"", LIST, "linux"),
-    ([b"\xff" * 100 + b"?"], HELP_SCREEN, b"", HELP, "linux"),
     # Bytes that mean something to a terminal, printf or a shell are written
     # as they are; quotes and backslashes mean nothing.
-    ([b"\x1b[2J\x1b]0;x\x07", b"1"], listing(b"\x1b[2J\x1b]0;X\x07", 1), b"", LIST, None),
-    ([b"%s%n%x%p", b"1"], listing(b"%S%N%X%P", 1), b"", LIST, None),
-    ([b'"wan"', b"5"], listing(b'"WAN"', 5), b"", LIST, "linux"),
-    ([b"\\", b"5"], listing(b"\\", 5), b"", LIST, "linux"),
+    ([b"\x1b[2J\x1b]0;x\x07", b"1"], listing(b"\x1b[2J\x1b]0;X\x07", 1), b"", SUCCESS),
+    ([b"%s%n%x%p", b"1"], listing(b"%S%N%X%P", 1), b"", SUCCESS),
     # UTF-8 letters at the comment line's limit: a name of 32,714 bytes fits
     # a count of 2 ("; Creating 2 filters for interface " is 35 bytes).
-    (["ä" * 16357, "2"], listing("Ä".encode() * 16357, 2), b"", LIST, None),
-    (["ä" * 16358, "2"], b"", report(15, 1252), RUNTIME_ERROR, None),
+    (["ä" * 16357, "2"], listing("Ä".encode() * 16357, 2), b"", SUCCESS),
+    (["ä" * 16358, "2"], b"", report(15, 1252), RUNTIME_ERROR),
+]
+
+# Arguments that Linux alone hands over as they are: longer than a Windows
+# command line, empty or of blanks (Wine quotes them), or not UTF-8.
+LINUX_CASES = [
+    # The largest single argument: too long to hold, whatever it holds, and
+    # the length counts before trimming and before the help check.
+    ([b"A" * LARGEST_ARGUMENT], *TOO_LONG),
+    ([b" " * LARGEST_ARGUMENT], *TOO_LONG),
+    ([b"?" * LARGEST_ARGUMENT], *TOO_LONG),
+    ([b"1" * LARGEST_ARGUMENT], *TOO_LONG),
+    ([b"5", b"W" * LARGEST_ARGUMENT], *TOO_LONG),
+    # A command text of exactly 32,750 bytes made of empty arguments is held;
+    # one byte more is not.
+    ([b"wan"] + [b""] * 32747, listing(b"WAN"), b"", SUCCESS),
+    ([b"wan"] + [b""] * 32748, *TOO_LONG),
+    ([b""] * 32751, listing(), b"", SUCCESS),  # 32,750 blanks
+    ([b""] * 32752, *TOO_LONG),
+    ([b"a"] * 16375, TOO_MANY, b"", COMMAND_LINE_ERROR),  # 32,749 bytes, 16,375 words
+    ([b"a"] * 16376, *TOO_LONG),
+    ([b" " * 32750], listing(), b"", SUCCESS),
+    ([b"0" * 32750], lines(b"; Creating 0 filters for interface LAN"), b"", SUCCESS),
+    ([b"9" * 32750], b"", report(6, 1170), RUNTIME_ERROR),
+    # Empty arguments are blanks between words, and nothing more.
+    ([b""], listing(), b"", SUCCESS),
+    ([b"", b""], listing(), b"", SUCCESS),
+    ([b"", b"40000", b""], b"", report(6, 1170), RUNTIME_ERROR),
+    ([b"5", b"", b"", b"", b"6"], TWO_NUMBERS, b"", COMMAND_LINE_ERROR),
+    ([b""] * 1000 + [b"?"], HELP_SCREEN, b"", SUCCESS),
+    # Words of only blanks; blanks inside one argument separate words.
+    ([b"   "], listing(), b"", SUCCESS),
+    ([b"   ", b"   "], listing(), b"", SUCCESS),
+    ([b" ", b"5", b" "], listing(b"LAN", 5), b"", SUCCESS),
+    ([b" wan  5 "], listing(b"WAN", 5), b"", SUCCESS),
+    ([b"wan 5 6"], TOO_MANY, b"", COMMAND_LINE_ERROR),
+    # A lone byte 255, as a name, twice, and after a digit.
+    ([b"\xff"], listing(b"\xff"), b"", SUCCESS),
+    ([b"\xff", b"\xff"], NO_NUMBER, b"", COMMAND_LINE_ERROR),
+    ([b"9\xff"], listing(b"LAN", 9), b"", SUCCESS),
+    ([b"\xff" * 100 + b"?"], HELP_SCREEN, b"", SUCCESS),
+    ([b'"wan"', b"5"], listing(b'"WAN"', 5), b"", SUCCESS),
+    ([b"\\", b"5"], listing(b"\\", 5), b"", SUCCESS),
 ]
 
 # Byte sequences that are not UTF-8; each makes the word it is in go by the
@@ -94,21 +98,28 @@ NOT_UTF8 = [
 
 class HostileCommandLines(TestCase):
     def test_cases(self):
-        check_table(self, for_platform(CASES))
+        check_table(self, CASES)
 
-    def test_every_control_byte(self):
-        # 1 to 31 and 127 are ordinary bytes: in a name, as a whole name, and
-        # as the end of a number word. Only the blank separates words.
-        def check(byte):
-            control = bytes([byte])
-            check_run(self, [b"n" + control + b"x", b"1"], listing(b"N" + control + b"X", 1), b"",
-                      LIST)
-            check_run(self, [control], listing(control), b"", LIST)
-            check_run(self, [b"7" + control + b"9"], listing(b"LAN", 7), b"", LIST)
+    @only_on("linux", "such arguments reach Windows quoted, cut short or as U+FFFD")
+    def test_linux_cases(self):
+        check_table(self, LINUX_CASES)
 
-        # Wine quotes an argument that holds a tab.
-        check_table(self, for_platform([(byte, "linux" if byte == 9 else None)
-                                        for byte in [*range(1, 32), 127]]), check)
+    def check_control_byte(self, byte):
+        # An ordinary byte: in a name, as a whole name, and as the end of a
+        # number word. Only the blank separates words.
+        control = bytes([byte])
+        check_run(self, [b"n" + control + b"x", b"1"], listing(b"N" + control + b"X", 1), b"",
+                  SUCCESS)
+        check_run(self, [control], listing(control), b"", SUCCESS)
+        check_run(self, [b"7" + control + b"9"], listing(b"LAN", 7), b"", SUCCESS)
+
+    def test_every_control_byte_but_the_tab(self):
+        check_table(self, [(byte,) for byte in [*range(1, 9), *range(10, 32), 127]],
+                    self.check_control_byte)
+
+    @only_on("linux", "Wine quotes an argument that holds a tab")
+    def test_tab(self):
+        self.check_control_byte(9)
 
     @only_on("linux", "Wine turns bytes that are not UTF-8 into U+FFFD")
     def test_invalid_utf8(self):
@@ -117,7 +128,7 @@ class HostileCommandLines(TestCase):
         def check(name):
             expected = upper(name)
             self.assertTrue(expected.startswith(b"\xc3\xa5"), "went by UTF-8")
-            check_run(self, [name, b"1"], listing(expected, 1), b"", LIST)
+            check_run(self, [name, b"1"], listing(expected, 1), b"", SUCCESS)
 
         check_table(self, [("ä".encode() + sequence,) for sequence in NOT_UTF8], check)
         # A byte that is not UTF-8 decides for its own word only: the name in
@@ -125,16 +136,16 @@ class HostileCommandLines(TestCase):
         # two arguments or one.
         expected = listing("WÄN".encode(), 1)
         self.assertEqual(upper(b"w\xc3\xa4n 1\xff"), b"W\xc3\x84N 1\xff")
-        check_table(self, [([b"w\xc3\xa4n", b"1\xff"], expected, b"", LIST),
-                           ([b"1\xff w\xc3\xa4n"], expected, b"", LIST),
+        check_table(self, [([b"w\xc3\xa4n", b"1\xff"], expected, b"", SUCCESS),
+                           ([b"1\xff w\xc3\xa4n"], expected, b"", SUCCESS),
                            ([b"1\xff", b"w\xc3\xa4n\xff"], listing(b"W\xc3\xa5N\xff", 1), b"",
-                            LIST)])
+                            SUCCESS)])
 
     def test_valid_utf8_at_its_edges(self):
         # U+10FFFF, U+FFFF, U+0080 and U+07FF are UTF-8; only ä is changed.
         name = "\U0010ffff\uffff\u0080\u07ffä".encode()
         self.assertEqual(upper(name), name[:-1] + b"\x84")
-        check_run(self, [name, b"1"], listing(upper(name), 1), b"", LIST)
+        check_run(self, [name, b"1"], listing(upper(name), 1), b"", SUCCESS)
 
     @only_on("linux", "Windows command lines end at 32,767 characters")
     def test_argument_list_near_the_system_limit(self):

@@ -19,25 +19,13 @@ import tempfile
 import time
 import unittest
 
-from harness import (LARGEST_ARGUMENT, RUNNER, STRACE, TARGET, TIMEOUT, WINDOWS, TestCase,
-                     arguments_near_the_limit, assert_same_items, check_outcome, check_run,
-                     check_table, command, for_platform, lines, listing, main, non_blocking_pipe,
-                     only_on, read_to_the_end, report, run, run_in_parallel, shown_command,
-                     started, traced, wait_with_usage)
+from harness import (LARGEST_ARGUMENT, RUNNER, RUNTIME_ERROR, STALL, STALLED_PROCESSOR_TIME,
+                     STRACE, SUCCESS, TARGET, WINDOWS, Started, TestCase, arguments_near_the_limit,
+                     built_with, check_outcome, check_run, check_table, command, lines, listing,
+                     main, non_blocking_pipe, only_on, report, run, run_in_parallel,
+                     shown_command, stalled_run, traced)
 
 PRLIMIT = shutil.which("prlimit")
-
-
-def built_with(executable, runtime):
-    """Whether the executable carries the runtime whose entry points begin
-    with `runtime`: named in every such build, linked in statically or
-    called in a shared library, and still named when the symbol table is
-    stripped; reading the bytes needs no binutils."""
-    try:
-        with open(executable, "rb") as built:
-            return runtime in built.read()
-    except OSError:
-        return False
 
 
 # Address-space limits from the smallest at which `korvelix 0` runs up to
@@ -50,23 +38,31 @@ HIGHEST_LIMIT = 8 << 20
 LONGEST_NAME = b"n" * 32712  # "; Creating 1000 filters for interface " + name: 32,750 bytes
 # A run that is short of memory reports where the memory was needed: the
 # command text, the comment line or the statement line.
-SHORT_OF_MEMORY = [(b"", report(7, place), 2) for place in (100, 1252, 1332)]
-TOO_LONG = [(b"", report(15, 100), 2)]
+SHORT_OF_MEMORY = [(b"", report(7, place), RUNTIME_ERROR) for place in (100, 1252, 1332)]
+TOO_LONG = [(b"", report(15, 100), RUNTIME_ERROR)]
 
 # The tool's first act is to ignore Ctrl-C: the run has reached main.
 FIRST_ACT = re.compile(r"^\d+ +rt_sigaction\(SIGINT, \{sa_handler=SIG_IGN", re.M)
+
+
+def strace_string(text):
+    """A text as strace -xx writes it: every byte as \\x and two hex digits,
+    whatever the byte, so that no path's letters change how it is matched."""
+    return "".join(f"\\x{byte:02x}" for byte in os.fsencode(text))
 
 
 def limited_run(limit, args):
     """The tool's run under an address-space limit, traced from outside the
     limit: (whether it reached main, stdout, stderr, status)."""
     with tempfile.NamedTemporaryFile("r") as trace:
-        done = traced([PRLIMIT, f"--as={limit}", *command(args)],
-                      ["-f", "-e", "trace=execve,rt_sigaction"], trace.name)
+        outcome = traced([PRLIMIT, f"--as={limit}", *command(args)],
+                         ["-f", "-xx", "-e", "trace=execve,rt_sigaction"], trace.name,
+                         shown=f"{shown_command(args)} under prlimit --as={limit}")
         log = trace.read()
-    started = re.search(r'^\d+ +execve\("' + re.escape(TARGET) + r'", .*\) = 0$', log, re.M)
+    started = re.search(r'^\d+ +execve\("' + re.escape(strace_string(TARGET)) + r'", .*\) = 0$',
+                        log, re.M)
     reached = bool(started and FIRST_ACT.search(log, started.end()))
-    return reached, done.stdout, done.stderr, done.returncode
+    return (reached, *outcome)
 
 
 @unittest.skipIf(WINDOWS, "Wine needs about 1.8 GB of address space to start; above that "
@@ -95,12 +91,13 @@ class AddressSpaceLimits(TestCase):
         comment line, judged against its run without a limit."""
         unlimited = run(["0"])
         check_outcome(self, f"{shown_command(['0'])} without a limit", unlimited,
-                      (lines(b"; Creating 0 filters for interface LAN"), b"", 0))
+                      (lines(b"; Creating 0 filters for interface LAN"), b"", SUCCESS))
         for limit in range(STEP, HIGHEST_LIMIT + 1, STEP):
-            done = subprocess.run([PRLIMIT, f"--as={limit}", *command(["0"])],
-                                  stdin=subprocess.DEVNULL, capture_output=True, timeout=TIMEOUT)
-            if (done.stdout, done.stderr, done.returncode) == unlimited:
-                return limit
+            with Started(argv=[PRLIMIT, f"--as={limit}", *command(["0"])],
+                         shown=f"{shown_command(['0'])} under prlimit --as={limit}",
+                         stdout=subprocess.PIPE, stderr=subprocess.PIPE) as started:
+                if (*started.communicate(), started.wait()) == unlimited:
+                    return limit
         return None
 
     def test_every_run_ends_in_a_defined_way(self):
@@ -128,7 +125,7 @@ class AddressSpaceLimits(TestCase):
 
         check_table(self, [
             ("longest name, 1000 statements", [LONGEST_NAME, b"1000"],
-             [(listing(LONGEST_NAME.upper()), b"", 0)] + SHORT_OF_MEMORY),
+             [(listing(LONGEST_NAME.upper()), b"", SUCCESS)] + SHORT_OF_MEMORY),
             (f"one {LARGEST_ARGUMENT}-byte argument", [b"A" * LARGEST_ARGUMENT], TOO_LONG),
             # Over 32,750 bytes whatever the memory: the length is known
             # from the arguments before they are joined.
@@ -162,16 +159,14 @@ def full_speed_run(args, limit_descriptors, processors):
     ours = os.sched_getaffinity(0)
     os.sched_setaffinity(0, {processors[1]})
     try:
-        deadline = time.monotonic() + TIMEOUT
-        started = time.monotonic()
-        with subprocess.Popen(command(args), stdin=subprocess.DEVNULL, stdout=writer,
-                              stderr=subprocess.PIPE, preexec_fn=start) as process:
+        begun = time.monotonic()
+        with Started(args, stdout=writer, stderr=subprocess.PIPE, preexec_fn=start) as started:
             os.close(writer)
             writer = None
-            received = read_to_the_end(reader, deadline)
-            seconds = time.monotonic() - started
-            status, processor_time = wait_with_usage(process, deadline)
-            return received, process.stderr.read(), status, seconds, processor_time
+            received = started.read(reader)
+            seconds = time.monotonic() - begun
+            status, processor_time = started.wait_with_usage()
+            return received, started.stderr(), status, seconds, processor_time
     finally:
         os.sched_setaffinity(0, ours)
         os.close(reader)
@@ -190,25 +185,15 @@ class StalledOutputs(TestCase):
                           + stderr.decode(errors="replace").strip())
 
     def test_wait_that_fails_does_not_spin(self):
-        # With RLIMIT_NOFILE 0 every poll fails with EINVAL. The reader reads
-        # nothing for a second, then everything; meanwhile the tool must
-        # wait for room without burning the processor.
+        # With RLIMIT_NOFILE 0 every poll fails with EINVAL, and select
+        # waits. The reader reads nothing for a while, then everything;
+        # meanwhile the tool must wait for room without burning the
+        # processor.
         name = b"N" * 1000
-        reader, writer = non_blocking_pipe()
-        deadline = time.monotonic() + TIMEOUT
-        with subprocess.Popen(command([name]), stdin=subprocess.DEVNULL, stdout=writer,
-                              stderr=subprocess.PIPE, preexec_fn=no_descriptors) as process:
-            os.close(writer)
-            try:
-                time.sleep(1)
-                received = read_to_the_end(reader, deadline)
-            finally:
-                os.close(reader)
-            status, processor_time = wait_with_usage(process, deadline)
-            stderr = process.stderr.read()
-        check_outcome(self, f"{shown_command([name])} under RLIMIT_NOFILE 0, output stalled",
-                      (received, stderr, status), (listing(name), b"", 0))
-        self.assertLess(processor_time, 0.1)
+        outcome, processor_time, _ = stalled_run([name], "stdout", preexec_fn=no_descriptors)
+        what = f"{shown_command([name])} under RLIMIT_NOFILE 0, output stalled for {STALL} s"
+        check_outcome(self, what, outcome, (listing(name), b"", SUCCESS))
+        self.assertLess(processor_time, STALLED_PROCESSOR_TIME, f"{what}: processor time")
 
     @unittest.skipIf(RUNNER, f"the emulator ({' '.join(RUNNER)}) sets the pace, not the wait")
     @unittest.skipIf(len(PROCESSORS) < 2, "needs two processors: on one, the reader drains "
@@ -219,7 +204,7 @@ class StalledOutputs(TestCase):
         # waits, take at most about twice as long as without the limit, and
         # little of the processor. Each way's fastest of five runs counts.
         args = [b"N" * 20000, b"20"]
-        expected = (listing(args[0].upper(), 20), b"", 0)
+        expected = (listing(args[0].upper(), 20), b"", SUCCESS)
 
         def fastest(limit_descriptors):
             runs = []
@@ -243,17 +228,11 @@ class StalledOutputs(TestCase):
 def datagrams_of(args, send_buffer):
     """Runs the tool with a datagram socket as its standard output: (the
     datagrams received, stderr, status)."""
-    return started(lambda: datagrams_once(args, send_buffer), args)
-
-
-def datagrams_once(args, send_buffer):
     ours, theirs = socket.socketpair(socket.AF_UNIX, socket.SOCK_DGRAM)
     with ours, theirs:
         if send_buffer:
             theirs.setsockopt(socket.SOL_SOCKET, socket.SO_SNDBUF, send_buffer)
-        deadline = time.monotonic() + TIMEOUT
-        with subprocess.Popen(command(args), stdin=subprocess.DEVNULL, stdout=theirs.fileno(),
-                              stderr=subprocess.PIPE) as process:
+        with Started(args, stdout=theirs.fileno(), stderr=subprocess.PIPE) as started:
             theirs.close()
             received = []
             # A datagram socket reads no end when its peer closes: read
@@ -261,14 +240,13 @@ def datagrams_once(args, send_buffer):
             while True:
                 if select.select([ours], [], [], 0.05)[0]:
                     received.append(ours.recv(1 << 17))
-                elif process.poll() is not None:
+                elif started.process.poll() is not None:
                     break
-                elif time.monotonic() > deadline:
-                    process.kill()
-                    raise AssertionError("the tool did not end in time")
+                elif not started.left():
+                    raise started.expired("its end")
             while select.select([ours], [], [], 0)[0]:
                 received.append(ours.recv(1 << 17))
-            return received, process.stderr.read(), process.wait()
+            return received, started.stderr(), started.wait()
 
 
 def place_of_cut(expected, length):
@@ -290,23 +268,23 @@ class HostileOutputs(TestCase):
         # the default send buffer the longest line, 32,750 bytes and its line
         # end, is taken; a send buffer of 4,096 bytes refuses it (EMSGSIZE),
         # which Wine hands on as a general failure of the device.
-        def check(send_buffer, expected, stderr, status):
-            received, *outcome = datagrams_of([LONGEST_NAME], send_buffer)
-            self.assertEqual(outcome, [stderr, status])
-            assert_same_items(self, received, expected, show=len)
+        def check(send_buffer, *expected):
+            check_outcome(self, f"{shown_command([LONGEST_NAME])}, a datagram socket with a send "
+                                f"buffer of {send_buffer or 'the default'}",
+                          datagrams_of([LONGEST_NAME], send_buffer), expected)
 
-        check_table(self, for_platform([
-            (None, listing(LONGEST_NAME.upper()).splitlines(True), b"", 0, None),
-            (4096, [], report(75, 1252), 2, "linux"),
-            (4096, [], report(57, 1252), 2, "windows"),
-        ]), check)
+        refused = report(57 if WINDOWS else 75, 1252)
+        check_table(self, [
+            (None, listing(LONGEST_NAME.upper()).splitlines(True), b"", SUCCESS),
+            (4096, [], refused, RUNTIME_ERROR),
+        ], check)
 
     def test_memfd_sealed_against_writes(self):
         # Every write is refused with EPERM (under Wine: access denied).
         memfd = os.memfd_create("korvelix-output", os.MFD_ALLOW_SEALING)
         try:
             fcntl.fcntl(memfd, fcntl.F_ADD_SEALS, fcntl.F_SEAL_WRITE)
-            check_run(self, [], None, report(75, 1252), 2, stdout=memfd)
+            check_run(self, [], None, report(75, 1252), RUNTIME_ERROR, stdout=memfd)
             self.assertEqual(os.fstat(memfd).st_size, 0)
         finally:
             os.close(memfd)
@@ -326,25 +304,26 @@ class HostileOutputs(TestCase):
         # goes with the namespace when the run ends.
         run_there = mount + ' || exit 125\n"$@" >"$0/list"; status=$?; cat "$0/list"; exit $status'
         with tempfile.TemporaryDirectory() as mount_point:
-            def in_namespace(script, *args):
-                return subprocess.run([unshare, "-m", "sh", "-c", script, mount_point, *args],
-                                      stdin=subprocess.DEVNULL, capture_output=True,
-                                      timeout=TIMEOUT)
+            def in_namespace(script, what, *args):
+                with Started(argv=[unshare, "-m", "sh", "-c", script, mount_point, *args],
+                             shown=what, stdout=subprocess.PIPE, stderr=subprocess.PIPE) as started:
+                    return (*started.communicate(), started.wait())
 
-            probe = in_namespace(mount)
-            if probe.returncode != 0:
+            _, stderr, status = in_namespace(mount, "mounting a tmpfs")
+            if status != 0:
                 self.skipTest("cannot mount a tmpfs in a mount namespace of its own here: "
-                              + probe.stderr.decode(errors="replace").strip())
+                              + stderr.decode(errors="replace").strip())
 
             def check(length):
                 name = b"N" * length
                 expected = listing(name)
-                done = in_namespace(run_there, *command([name]))
-                stdout, stderr, status = done.stdout, done.stderr, done.returncode
+                stdout, stderr, status = in_namespace(
+                    run_there, f"{shown_command([name])} on a 64 KiB tmpfs", *command([name]))
                 self.assertTrue(0 < len(stdout) < len(expected), len(stdout))
                 self.assertEqual(stdout, expected[:len(stdout)])
                 self.assertEqual((stderr, status), (report(61, place_of_cut(expected,
-                                                                            len(stdout))), 2))
+                                                                            len(stdout))),
+                                                    RUNTIME_ERROR))
 
             check_table(self, [(1000,), (778,)], check)
 

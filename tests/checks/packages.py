@@ -24,6 +24,7 @@ import gzip
 import hashlib
 import os
 import re
+import shlex
 import shutil
 import socket
 import subprocess
@@ -52,7 +53,7 @@ def needs(tool, package):
 def run_wan_3(program, runner=""):
     """What is wrong with `program WAN 3`, or None when it writes the four
     lines exactly, nothing else, and ends with status 0."""
-    done = subprocess.run(runner.split() + [program, "WAN", "3"], stdin=subprocess.DEVNULL,
+    done = subprocess.run(shlex.split(runner) + [program, "WAN", "3"], stdin=subprocess.DEVNULL,
                           capture_output=True, timeout=60)
     if (done.returncode, done.stdout, done.stderr) == (0, WAN_3, b""):
         return None
