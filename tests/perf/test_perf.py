@@ -29,9 +29,14 @@ import subprocess
 import sys
 import tempfile
 
-# The black-box tests' harness, for its traced run.
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "blackbox"))
-from harness import traced
+# The black-box tests' harness: its bounded runs and its account of a difference.
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.join(ROOT, "tests", "blackbox"))
+from harness import Started, difference, traced
+
+# Every run under valgrind, strace or time ends by this deadline.
+DEADLINE = 300
+FLOOR_SOURCE = os.path.join("bench", "floor.c")
 
 SKIP = 77
 
@@ -70,7 +75,8 @@ def missing_tools(names):
     missing = [name for name in names if name != GNU_TIME and shutil.which(name) is None]
     if GNU_TIME in names:
         try:
-            version = subprocess.run([GNU_TIME, "--version"], capture_output=True, text=True)
+            version = subprocess.run([GNU_TIME, "--version"], capture_output=True, text=True,
+                                     timeout=60)
             if "GNU" not in version.stdout + version.stderr:
                 missing.append(GNU_TIME + " (GNU time)")
         except OSError:
@@ -78,14 +84,19 @@ def missing_tools(names):
     return missing
 
 
+def finished(argv, what, stdout=subprocess.DEVNULL):
+    """(stdout, stderr, status) of argv, run to its end by the deadline."""
+    with Started(argv=argv, shown=what, timeout=DEADLINE, stdout=stdout,
+                 stderr=subprocess.PIPE) as started:
+        return (*started.communicate(), started.wait())
+
+
 def run_quietly(argv, expected_status, what):
     """Runs argv with its output discarded; the status must be as expected."""
-    completed = subprocess.run(argv, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                               stderr=subprocess.PIPE)
-    if completed.returncode != expected_status:
-        sys.exit(f"{what}: exit status {completed.returncode}, expected {expected_status}\n"
-                 + completed.stderr.decode(errors="replace"))
-    return completed
+    _, stderr, status = finished(argv, what)
+    if status != expected_status:
+        sys.exit(f"{what}: exit status {status}, expected {expected_status}\n"
+                 + stderr.decode(errors="replace"))
 
 
 def instructions(argv, expected_status=0):
@@ -106,10 +117,11 @@ def syscalls(argv):
     """The system calls of the run, by name, with their numbers of calls."""
     with tempfile.TemporaryDirectory() as directory:
         summary = os.path.join(directory, "strace.txt")
-        done = traced(argv, ["-f", "-c"], summary, stdout=subprocess.DEVNULL)
-        if done.returncode != 0:
-            sys.exit(f"strace {describe(argv)}: exit status {done.returncode}, expected 0\n"
-                     + done.stderr.decode(errors="replace"))
+        _, stderr, status = traced(argv, ["-f", "-c"], summary, shown=f"strace {describe(argv)}",
+                                   timeout=DEADLINE, stdout=subprocess.DEVNULL)
+        if status != 0:
+            sys.exit(f"strace {describe(argv)}: exit status {status}, expected 0\n"
+                     + stderr.decode(errors="replace"))
         with open(summary) as lines:
             text = lines.read()
     calls = {}
@@ -136,7 +148,10 @@ def peak_rss_kib(argv, runs=3):
 
 
 def output_of(argv):
-    return subprocess.run(argv, stdin=subprocess.DEVNULL, capture_output=True, check=True).stdout
+    stdout, stderr, status = finished(argv, describe(argv), stdout=subprocess.PIPE)
+    if status != 0:
+        sys.exit(f"{describe(argv)}: exit status {status}\n" + stderr.decode(errors="replace"))
+    return stdout
 
 
 def describe(argv):
@@ -158,8 +173,11 @@ def check_linear(failures, what, lengths, counts):
 
 
 def check_floor(failures, korvelix, floor):
-    if output_of([korvelix]) != output_of([floor]):
-        sys.exit("the floor does not write what the default run writes: nothing to compare")
+    differs = difference(output_of([korvelix]), output_of([floor]))
+    if differs:
+        sys.exit(f"the floor, {FLOOR_SOURCE}, does not write what korvelix writes without "
+                 f"arguments, so the two do not compare (expected: korvelix's, got: the "
+                 f"floor's):\n  {differs}")
     failures.check(len(output_of([korvelix])) == DEFAULT_LIST_BYTES,
                    f"the default run writes {DEFAULT_LIST_BYTES:,} bytes")
 
