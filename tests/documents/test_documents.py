@@ -10,6 +10,8 @@ Run as `python3 test_documents.py KORVELIX PAGE README [unittest args]`.
   CRs of the line ends left out as a terminal does.
 - The lines of each command-line error must stand in the page as one
   literal display.
+- The default name and count, where the README and the page state them,
+  must be those of the tool's run without arguments.
 - The table of run-time error numbers must give, for every errno value that
   Linux has, the number that the tool reports when the first write to
   standard output fails with it (injected with strace): an errno that the
@@ -27,7 +29,8 @@ import unittest
 
 # The black-box tests' harness: the runs, the traced runs and the tables.
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "blackbox"))
-from harness import RUNNER, STRACE, TARGET, TIMEOUT, TestCase, check_table, main, run, run_traced
+from harness import (COMMAND_LINE_ERROR, RUNNER, RUNTIME_ERROR, STRACE, TARGET, Started, TestCase,
+                     check_table, main, run, run_traced)
 
 PAGE = sys.argv[2] if len(sys.argv) > 2 else ""
 README = sys.argv[3] if len(sys.argv) > 3 else ""
@@ -104,10 +107,11 @@ def run_in_shell(command, directory):
         else:
             os.symlink(TARGET, link)
     env = dict(os.environ, PATH=bin_dir + os.pathsep + os.environ.get("PATH", ""))
-    done = subprocess.run(["sh", "-c", command], cwd=directory, env=env,
-                          stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                          stderr=subprocess.STDOUT, timeout=TIMEOUT)
-    return done.stdout
+    with Started(argv=["sh", "-c", command], shown=f"sh -c {shlex.quote(command)}", cwd=directory,
+                 env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT) as started:
+        stdout, _ = started.communicate()
+        started.wait()
+        return stdout
 
 
 class ShownSessions(TestCase):
@@ -138,12 +142,43 @@ class CommandLineErrors(TestCase):
 
         def check(args):
             stdout, _, status = run(args)
-            self.assertEqual(status, 1)
+            self.assertEqual(status, COMMAND_LINE_ERROR)
             text = stdout.decode("ascii")
             self.assertTrue(text.endswith("\r\n"), text)
             self.assertIn(text.removesuffix("\r\n").split("\r\n"), shown)
 
         check_table(self, [(["a", "b", "c"],), (["5", "6"],), (["a", "b"],)], check)
+
+
+# Where each document states the defaults: the name the list is for and the
+# number of its statements without arguments.
+DEFAULTS_STATED = [
+    ("README", r"Without a name the list is for `([^`]+)`; without a number it holds (\d+) "
+               r"statements"),
+    ("PAGE", r"Without an interface name the list is for \.Li (\S+) ; without a number it "
+             r"holds (\d+) statements"),
+]
+
+
+class Defaults(TestCase):
+    def test_each_document_states_the_defaults_of_the_tool(self):
+        stdout, _, _ = run([])
+        comment = re.match(rb"; Creating (\d+) filters for interface (\S+)\r\n", stdout)
+        self.assertTrue(comment, f"no comment line first: {stdout[:80]!r}")
+        count, name = comment.group(1).decode(), comment.group(2).decode()
+
+        def check(document, pattern):
+            with open(globals()[document], encoding="utf-8") as file:
+                text = " ".join(file.read().split())
+            stated = re.search(pattern, text)
+            self.assertTrue(stated, f"{globals()[document]} no longer states the defaults as "
+                                    f"/{pattern}/")
+            self.assertEqual(stated.groups(), (name, count),
+                             f"{globals()[document]} states the defaults as name {stated[1]}, "
+                             f"count {stated[2]}; the tool without arguments writes the list for "
+                             f"{name} with {count} statements")
+
+        check_table(self, DEFAULTS_STATED, check)
 
 
 def documented_error_numbers():
@@ -189,14 +224,14 @@ class RuntimeErrorNumbers(TestCase):
             expected = table.get(value, other)
             report, status = reported(f"error={value}")
             want = f"\nError {expected} at pgm-ctr: 1252".encode()
-            if (report, status) != (want, 2):
+            if (report, status) != (want, RUNTIME_ERROR):
                 wrong.append(f"{name}: page says {expected}, tool gives {report!r} ({status})")
         self.assertEqual(wrong, [])
 
     def test_a_write_taking_no_bytes_gives_61(self):
         _, _, zero_write = documented_error_numbers()
         self.assertTrue(zero_write, "the page no longer lists this under 61")
-        self.assertEqual(reported("retval=0"), (b"\nError 61 at pgm-ctr: 1252", 2))
+        self.assertEqual(reported("retval=0"), (b"\nError 61 at pgm-ctr: 1252", RUNTIME_ERROR))
 
 
 if __name__ == "__main__":
