@@ -374,28 +374,16 @@ endforeach()
 include(CPack)
 
 # korvelix_package_target(NAME GENERATOR): the target NAME makes this
-# build's package with cpack's GENERATOR, under umask 022 whatever the
-# caller's. CPack takes the modes of a .deb's own members (debian-binary,
-# control.tar.gz, data.tar.gz) from the files it has just written, so a
-# strict umask would give other bytes; every folder inside a package is
-# set apart from the umask (KorvelixCPackDirectories.cmake). The package
-# presets build these targets rather than `package`.
+# build's package with cpack's GENERATOR (cmake/cpack.sh), under umask 022
+# whatever the caller's. CPack takes the modes of a .deb's own members
+# (debian-binary, control.tar.gz, data.tar.gz) from the files it has just
+# written, so a strict umask would give other bytes; every folder inside a
+# package is set apart from the umask (KorvelixCPackDirectories.cmake). The
+# package presets build these targets rather than `package`.
 function(korvelix_package_target name generator)
-  set(cpack ${CMAKE_CPACK_COMMAND} -G ${generator} --config ${PROJECT_BINARY_DIR}/CPackConfig.cmake)
-  if(generator STREQUAL "RPM" AND PROJECT_BINARY_DIR MATCHES " ")
-    # rpmbuild takes no folder with a blank in its name (CPack stops with
-    # "rpmbuild can't handle paths with spaces"): the .rpm is made in a
-    # fresh folder without one and moved here with its checksum file, which
-    # names it alone. The bytes are the same.
-    string(CONCAT script "umask 022 && made=$(mktemp -d /tmp/korvelix-rpm.XXXXXX) && "
-                         "\"$0\" \"$@\" -B \"$made\" && mv \"$made\"/*.rpm \"$made\"/*.rpm.sha256 .; "
-                         "status=$?; rm -rf \"$made\"; exit $status")
-    set(command sh -c ${script} ${cpack})
-  else()
-    set(command sh -c "umask 022 && exec \"$0\" \"$@\"" ${cpack})
-  endif()
   add_custom_target(${name}
-    COMMAND ${command}
+    COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/cpack.sh ${CMAKE_CPACK_COMMAND} ${generator}
+            ${PROJECT_BINARY_DIR}/CPackConfig.cmake
     WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
     COMMENT "Making the ${generator} package"
     VERBATIM)
