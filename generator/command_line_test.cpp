@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "generator/test_printers.h"
+#include "runtime/platform_scripted.h"
 
 namespace {
 
@@ -192,6 +194,35 @@ TEST(InterpretCommandText, ErrorsAndTheirOrder)
     for (const auto& [commandText, interpretation] : kCases)
         EXPECT_EQ(interpretCommandText(commandText), interpretation)
             << testing::PrintToString(commandText);
+}
+
+// The lengths of the lines' texts in what the scripted platform's output
+// took.
+std::vector<std::size_t> textLengths(std::string_view output)
+{
+    std::vector<std::size_t> lengths;
+    for (std::size_t end; (end = output.find("\r\n")) != std::string_view::npos;
+         output.remove_prefix(end + 2))
+        lengths.push_back(end);
+    return lengths;
+}
+
+TEST(WriteCommandLineError, EachLineIsOneWriteAtItsOwnPlaces)
+{
+    const std::pair<CommandLineError, std::vector<std::pair<unsigned, unsigned>>> kErrors[] = {
+        {CommandLineError::tooManyParameters, {{813, 817}}},
+        {CommandLineError::twoNumbers, {{953, 957}, {968, 972}}},
+        {CommandLineError::noNumber, {{1076, 1080}, {1091, 1095}}},
+    };
+    for (const auto& [error, places] : kErrors) {
+        const auto write = [error = error] { writeCommandLineError(error); };
+        scripted::start();
+        EXPECT_EQ(scripted::endOf(write), std::nullopt);
+        const auto lengths = textLengths(scripted::record().output);
+        EXPECT_EQ(scripted::record().handedOver.size(), lengths.size());
+        EXPECT_EQ(scripted::placesOfEachLine(write, lengths), places)
+            << testing::PrintToString(error);
+    }
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
-// The lines of the statement list.
+// The lines of the statement list, and the place of each of its writes.
 #include "generator/filter_list.h"
 
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "runtime/platform_scripted.h"
 
 namespace {
 
@@ -85,6 +87,29 @@ TEST(StatementLine, LongestNameFitsTheStorage)
     const StatementLine statement(storage, name);
     EXPECT_EQ(statement.withLineEnd().size(), 32712u + 29u + 2u);
     EXPECT_EQ(statement.withLineEnd().substr(32712 + 7), " PERMIT OUT * * *:1000\r\n");
+}
+
+TEST(FilterList, EachLineIsOneWriteAtItsOwnPlaces)
+{
+    // The comment line at 1252 / 1256, every statement at 1332 / 1336.
+    const auto write = [] { writeFilterList("WAN", 3); };
+    scripted::start();
+    EXPECT_EQ(scripted::endOf(write), std::nullopt);
+    EXPECT_EQ(scripted::record().output, "; Creating 3 filters for interface WAN\r\n"
+                                         "FILTER WAN PERMIT OUT * * *:1000\r\n"
+                                         "FILTER WAN PERMIT OUT * * *:1001\r\n"
+                                         "FILTER WAN PERMIT OUT * * *:1002\r\n");
+    EXPECT_EQ(scripted::record().handedOver, (std::vector<std::size_t>{40, 34, 34, 34}));
+    const std::vector<std::pair<unsigned, unsigned>> kPlaces{
+        {1252, 1256}, {1332, 1336}, {1332, 1336}, {1332, 1336}};
+    EXPECT_EQ(scripted::placesOfEachLine(write, {38, 32, 32, 32}), kPlaces);
+}
+
+TEST(FilterList, NoStatementsIsTheCommentLineAlone)
+{
+    scripted::start();
+    EXPECT_EQ(scripted::endOf([] { writeFilterList("LAN", 0); }), std::nullopt);
+    EXPECT_EQ(scripted::record().output, "; Creating 0 filters for interface LAN\r\n");
 }
 
 }  // namespace

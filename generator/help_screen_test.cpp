@@ -1,8 +1,10 @@
-// The help check and the shape of the help screen; its exact bytes are
-// pinned by the black-box tests.
+// The help check, the shape of the help screen and the place of each of its
+// writes; its exact bytes are pinned by the black-box tests.
 #include "generator/help_screen.h"
 
 #include <gtest/gtest.h>
+
+#include "runtime/platform_scripted.h"
 
 namespace {
 
@@ -29,13 +31,20 @@ TEST(HelpScreen, NineteenLinesWithoutTrailingBlanks)
     EXPECT_EQ(longest, 70u);
 }
 
-TEST(HelpScreen, PlacesOfTheFirstAndLastLines)
+TEST(HelpScreen, EachLineIsOneWriteAtItsOwnPlaces)
 {
-    EXPECT_EQ(helpLinePlaces(1).text, 360u);
-    EXPECT_EQ(helpLinePlaces(1).lineEnd, 364u);
-    EXPECT_EQ(helpLinePlaces(2).text, 375u);
-    EXPECT_EQ(helpLinePlaces(19).text, 630u);
-    EXPECT_EQ(helpLinePlaces(19).lineEnd, 634u);
+    // Line L writes its text at 360 + 15 (L - 1) and its line end 4 after;
+    // an empty line (2, 6, 9, 11, 16) has only its line end's place.
+    std::vector<std::size_t> lengths;
+    std::vector<std::pair<unsigned, unsigned>> places;
+    for (const std::string_view line : helpScreenLines()) {
+        const auto text = 360 + 15 * static_cast<unsigned>(lengths.size());
+        places.emplace_back(line.empty() ? text + 4 : text, text + 4);
+        lengths.push_back(line.size());
+    }
+    EXPECT_EQ(scripted::placesOfEachLine(writeHelpScreen, lengths), places);
+    EXPECT_EQ(places.back(), std::pair(630u, 634u));
+    EXPECT_EQ(places[1], std::pair(379u, 379u));
 }
 
 }  // namespace

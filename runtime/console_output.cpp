@@ -12,6 +12,15 @@ namespace {
 // handed over. A zero-initialised array: it costs nothing until used.
 char lineBuffer[kMaxLineLength];
 
+// The run-time error for a write of a line that stopped with `written` of
+// its bytes taken: the place of its text while any byte of the text was
+// still unwritten, otherwise that of its line end.
+RuntimeError refusedWrite(unsigned errorNumber, std::size_t written, std::size_t textLength,
+                          LinePlaces places)
+{
+    return {errorNumber, written < textLength ? places.text : places.lineEnd};
+}
+
 // The rest of a line the system did not take whole at the first write:
 // what it took in part, an interruption or a full output waited out, or a
 // refusal reported. Kept out of the way, so that a line the system takes
@@ -39,12 +48,6 @@ char lineBuffer[kMaxLineLength];
 }
 
 }  // namespace
-
-RuntimeError refusedWrite(unsigned errorNumber, std::size_t written, std::size_t textLength,
-                          LinePlaces places)
-{
-    return {errorNumber, written < textLength ? places.text : places.lineEnd};
-}
 
 void printLineWithEnd(std::string_view lineWithEnd, LinePlaces places)
 {

@@ -1,7 +1,6 @@
 // Writing lines of output to standard output, raw and unbuffered.
 #pragma once
 
-#include <cstddef>
 #include <string_view>
 
 #include "runtime/program_end.h"
@@ -23,9 +22,3 @@ void printLine(std::string_view text, LinePlaces places);
 // The same for a line whose text is already followed by kLineEnd in the
 // caller's buffer, which is then written as it stands.
 void printLineWithEnd(std::string_view lineWithEnd, LinePlaces places);
-
-// The run-time error for a write of a line that stopped with `written` of
-// its bytes taken: the place of its text while any byte of the text was
-// still unwritten, otherwise that of its line end.
-RuntimeError refusedWrite(unsigned errorNumber, std::size_t written, std::size_t textLength,
-                          LinePlaces places);

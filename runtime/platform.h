@@ -1,6 +1,7 @@
 // What the tool needs from the operating system. Each platform has its own
-// implementation beside this header (platform_posix.cpp, ...); nothing else
-// in the tool speaks to the system directly, except std::exit at the end.
+// implementation beside this header (platform_posix.cpp, ...), and the unit
+// tests a scripted one (platform_scripted.cpp); nothing else in the tool
+// speaks to the system.
 #pragma once
 
 #include <cstddef>
@@ -40,3 +41,7 @@ unsigned errorNumberForSystemError(long systemError);
 // hand-overs that takes, waiting for room as waitToWriteAgain does. A
 // failure is ignored: there is nowhere left to report it.
 void writeScreen(const char* bytes, std::size_t length);
+
+// Ends the process with `status`. Nothing is buffered, so nothing is added
+// to what was written; a coverage build writes its counts here.
+[[noreturn]] void endProcess(int status);

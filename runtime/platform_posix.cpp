@@ -1,10 +1,11 @@
 // The platform on POSIX systems: write(2) on descriptors 1 and 2, signals
-// ignored, and the command text joined from argv.
+// ignored, the command text joined from argv, and std::exit.
 #include "runtime/platform.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 
 #include <poll.h>
@@ -157,4 +158,11 @@ void writeScreen(const char* bytes, std::size_t length)
         bytes += accepted;
         length -= static_cast<std::size_t>(accepted);
     }
+}
+
+// std::exit rather than _exit: nothing is buffered, so it adds no output,
+// and it lets coverage builds write their counts.
+void endProcess(int status)
+{
+    std::exit(status);
 }

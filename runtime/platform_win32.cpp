@@ -5,6 +5,7 @@
 #include "runtime/platform.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include <windows.h>
 
@@ -196,4 +197,11 @@ void writeScreen(const char* bytes, std::size_t length)
         bytes += accepted;
         length -= accepted;
     }
+}
+
+// std::exit rather than _exit: nothing is buffered, so it adds no output,
+// and it lets coverage builds write their counts.
+void endProcess(int status)
+{
+    std::exit(status);
 }

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdlib>
 
 #include "runtime/platform.h"
 
@@ -18,16 +17,14 @@ RuntimeErrorReport::RuntimeErrorReport(RuntimeError error)
     length_ = static_cast<std::size_t>(end - first);
 }
 
-// std::exit rather than _exit: nothing is buffered, so it adds no output,
-// and it lets coverage builds write their data.
 void endProgram(std::int16_t exitCode)
 {
-    std::exit(exitCode & 0xFF);
+    endProcess(exitCode & 0xFF);
 }
 
 void raiseRuntimeError(RuntimeError error)
 {
     const RuntimeErrorReport report(error);
     writeScreen(report.text().data(), report.text().size());
-    std::exit(kExitRuntimeError);
+    endProgram(kExitRuntimeError);
 }

@@ -1,7 +1,10 @@
-// The two ends of a run, each in a process of its own.
+// The two ends of a run, on the scripted platform: the report on the screen
+// and the status.
 #include "runtime/program_end.h"
 
 #include <gtest/gtest.h>
+
+#include "runtime/platform_scripted.h"
 
 namespace {
 
@@ -18,17 +21,23 @@ TEST(ProgramEnd, ReportFormat)
         EXPECT_EQ(RuntimeErrorReport(error).text(), text);
 }
 
-TEST(ProgramEndDeathTest, EndProgramExitsWithTheLowBitsOfTheExitCode)
+TEST(ProgramEnd, EndProgramEndsWithTheLowBitsOfTheExitCode)
 {
-    EXPECT_EXIT(endProgram(0), testing::ExitedWithCode(0), "^$");
-    EXPECT_EXIT(endProgram(1), testing::ExitedWithCode(1), "^$");
-    EXPECT_EXIT(endProgram(257), testing::ExitedWithCode(1), "^$");
+    const std::pair<std::int16_t, int> kEnds[] = {{0, 0}, {1, 1}, {2, 2}, {257, 1}, {-1, 255}};
+    for (const auto& [exitCode, status] : kEnds) {
+        scripted::start();
+        EXPECT_EQ(scripted::endOf([&] { endProgram(exitCode); }), status) << exitCode;
+        EXPECT_EQ(scripted::record().screen, "") << exitCode;
+        EXPECT_EQ(scripted::record().handedOver.size(), 0u) << exitCode;
+    }
 }
 
-TEST(ProgramEndDeathTest, RuntimeErrorReportsOnStandardErrorAndExitsWith2)
+TEST(ProgramEnd, RuntimeErrorReportsOnTheScreenAndEndsWith2)
 {
-    EXPECT_EXIT(raiseRuntimeError({6, 889}), testing::ExitedWithCode(2),
-                "^\nError 6 at pgm-ctr: 889$");
+    scripted::start();
+    EXPECT_EQ(scripted::endOf([] { raiseRuntimeError({6, 889}); }), 2);
+    EXPECT_EQ(scripted::record().screen, "\nError 6 at pgm-ctr: 889");
+    EXPECT_EQ(scripted::record().handedOver.size(), 0u);  // nothing on standard output
 }
 
 }  // namespace

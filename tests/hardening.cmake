@@ -32,7 +32,8 @@ if(KORVELIX_STATIC)
   endif()
   add_test(NAME static_hardening
     COMMAND sh ${checks}/static_hardening.sh ${CMAKE_READELF} ${CMAKE_OBJDUMP} ${CMAKE_NM} ${static_kind}
-            $<TARGET_FILE:korvelix> $<TARGET_FILE:korvelix_core> $<TARGET_OBJECTS:korvelix>)
+            $<TARGET_FILE:korvelix> $<TARGET_FILE:korvelix_core> $<TARGET_FILE:korvelix_platform>
+            $<TARGET_OBJECTS:korvelix>)
   list(APPEND hardening_tests static_hardening)
 elseif(NOT CMAKE_CROSSCOMPILING)
   add_test(NAME dynamic_hardening

@@ -1,7 +1,10 @@
-"""How the tool's output fails: closed, read-only and full outputs, pipes whose
-reader goes away, hung-up terminals, file-size limits, non-blocking outputs,
-break signals, and errors, short counts and interruptions injected at chosen
-writes."""
+"""How the tool's output fails on a real system: closed, read-only and full
+outputs, pipes whose reader goes away, hung-up terminals, file-size limits,
+non-blocking outputs and every wait for them, break signals, and errors,
+short counts and interruptions injected with strace into chosen system
+calls. Every answer a write can get, and the place each line's refused
+write reports, are the unit tests' (runtime/console_output_test.cpp and
+beside the generator), on a scripted platform."""
 
 import os
 import pty
@@ -303,41 +306,33 @@ class InjectedWrites(TestCase):
                            for when in ("2+3", "1..3", "2..5")], check)
 
     def test_refused_writes_by_reason(self):
-        # The third write is the second statement line.
+        # The system's reason reaches the report: the number of every errno
+        # is the unit tests' (runtime/platform_posix_test.cpp). The third
+        # write is the second statement line.
         expected = listing(b"LAN", 3).splitlines(True)
 
         def check(fault, number):
             check_traced(self, ["3"], [f"inject=write:error={fault}:when=3"],
                          b"".join(expected[:2]), report(number, 1332), RUNTIME_ERROR)
 
-        check_table(self, [("EIO", 57), ("ENOSPC", 61), ("EDQUOT", 61), ("EFBIG", 61),
-                           ("EBADF", 51), ("EPIPE", 75), ("EACCES", 75), ("EROFS", 70),
-                           ("ENOMEM", 7), ("ENXIO", 68), ("EBUSY", 71), ("EXDEV", 74),
-                           ("ENOENT", 53), ("EMFILE", 67), ("ESPIPE", 72), ("ENOTDIR", 76),
-                           ("EINVAL", 51), ("ENFILE", 67), ("ENODEV", 68), ("ETXTBSY", 70),
-                           ("ENOMEDIUM", 71), ("EMEDIUMTYPE", 72), ("EPERM", 75),
-                           ("EOVERFLOW", 75), ("ENOSYS", 75)], check)
+        check_table(self, [("EIO", 57), ("ENOSPC", 61), ("EPIPE", 75), ("EROFS", 70)], check)
 
-    def test_interrupted_wait_for_a_full_output(self):
-        # The output is full (EAGAIN), and the wait for it is interrupted.
-        check_traced(self, [], ["inject=write:error=EAGAIN:when=2", "inject=poll:error=EINTR:when=1"],
-                     listing(), b"", SUCCESS)
+    def test_waits_that_fail(self):
+        # The output is full (EAGAIN) once, and the wait for it meets a
+        # fault: poll is interrupted and waits again; poll fails, and select
+        # waits, interrupted first; both fail, and the tool sleeps a moment
+        # before it writes again. /poll and /select name every call of the
+        # kind (ppoll, pselect6, _newselect and their time64 forms).
+        full = "inject=write:error=EAGAIN:when=2"
 
-    def test_write_taken_in_part_hands_over_the_rest(self):
-        # The system claims 5 bytes of the first statement without taking
-        # them: the tool goes on from byte 5 and the five bytes are missing.
-        comment, first, second = listing(b"LAN", 2).splitlines(True)
-        check_traced(self, ["2"], ["inject=write:retval=5:when=2"], comment + first[5:] + second,
-                     b"", SUCCESS)
+        def check(*waits):
+            check_traced(self, [], [full, *waits], listing(), b"", SUCCESS)
 
-    def test_write_taking_nothing_counts_as_a_full_medium(self):
-        comment = listing(b"LAN", 2).splitlines(True)[0]
-
-        def check(when, stdout, place):
-            check_traced(self, ["2"], [f"inject=write:retval=0:when={when}"], stdout,
-                         report(61, place), RUNTIME_ERROR)
-
-        check_table(self, [(1, b"", 1252), (2, comment, 1332)], check)
+        check_table(self, [
+            ("inject=/poll:error=EINTR:when=1",),
+            ("inject=/poll:error=EINVAL", "inject=/select:error=EINTR:when=1"),
+            ("inject=/poll:error=EINVAL", "inject=/select:error=EINVAL"),
+        ], check)
 
     def test_interrupted_partly_taken_and_untaken_report(self):
         # The single word 40000 writes nothing to standard output, so the

@@ -12,25 +12,21 @@ Run as `python3 test_documents.py KORVELIX PAGE README [unittest args]`.
   literal display.
 - The default name and count, where the README and the page state them,
   must be those of the tool's run without arguments.
-- The table of run-time error numbers must give, for every errno value that
-  Linux has, the number that the tool reports when the first write to
-  standard output fails with it (injected with strace): an errno that the
-  page names under N gives N, every other one 75.
+
+The page's list of run-time error numbers is checked against the platform's
+own by its unit test (runtime/platform_posix_test.cpp).
 """
 
-import errno
 import os
 import re
 import shlex
 import subprocess
 import sys
 import tempfile
-import unittest
 
 # The black-box tests' harness: the runs, the traced runs and the tables.
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "blackbox"))
-from harness import (COMMAND_LINE_ERROR, RUNNER, RUNTIME_ERROR, STRACE, TARGET, Started, TestCase,
-                     check_table, main, run, run_traced)
+from harness import COMMAND_LINE_ERROR, RUNNER, TARGET, Started, TestCase, check_table, main, run
 
 PAGE = sys.argv[2] if len(sys.argv) > 2 else ""
 README = sys.argv[3] if len(sys.argv) > 3 else ""
@@ -179,59 +175,6 @@ class Defaults(TestCase):
                              f"{name} with {count} statements")
 
         check_table(self, DEFAULTS_STATED, check)
-
-
-def documented_error_numbers():
-    """From the page's list of error numbers: {errno value: error number},
-    the number of every other errno, and whether a write that takes no bytes
-    is listed under 61."""
-    start = SOURCE.index("The error number")
-    table, number, other, zero_write = {}, None, None, False
-    for line in SOURCE[start:]:
-        if line == ".El":
-            break
-        if line.startswith(".It "):
-            number = int(line[4:])
-        elif line.startswith(".Er ") and number is not None:
-            table[getattr(errno, line.split()[1])] = number
-        elif line.startswith("and every other"):
-            other = number
-        elif "a write that takes no bytes" in line:
-            zero_write = number == 61
-    return table, other, zero_write
-
-
-def reported(inject):
-    """The run-time error report when the first write fails as `inject` says."""
-    _, stderr, status = run_traced([], ["-e", "trace=write",
-                                        "-e", f"inject=write:{inject}:when=1"])
-    return stderr, status
-
-
-@unittest.skipUnless(STRACE, "needs strace to inject write errors")
-class RuntimeErrorNumbers(TestCase):
-    def test_every_errno_gives_the_number_the_page_lists(self):
-        table, other, _ = documented_error_numbers()
-        self.assertGreaterEqual(len(table), 20)
-        self.assertEqual(other, 75)
-        # An interrupted write is retried and a full non-blocking output is
-        # waited for: neither is an error.
-        retried = {errno.EINTR, errno.EAGAIN}
-        wrong = []
-        for value, name in sorted(errno.errorcode.items()):
-            if value in retried:
-                continue
-            expected = table.get(value, other)
-            report, status = reported(f"error={value}")
-            want = f"\nError {expected} at pgm-ctr: 1252".encode()
-            if (report, status) != (want, RUNTIME_ERROR):
-                wrong.append(f"{name}: page says {expected}, tool gives {report!r} ({status})")
-        self.assertEqual(wrong, [])
-
-    def test_a_write_taking_no_bytes_gives_61(self):
-        _, _, zero_write = documented_error_numbers()
-        self.assertTrue(zero_write, "the page no longer lists this under 61")
-        self.assertEqual(reported("retval=0"), (b"\nError 61 at pgm-ctr: 1252", RUNTIME_ERROR))
 
 
 if __name__ == "__main__":
