@@ -184,12 +184,12 @@ Interpretation interpretWords(std::string_view commandText, std::size_t blank)
 std::variant<FilterSettings, CommandLineError, RuntimeError>
 interpretCommandText(std::string_view commandText)
 {
-    const std::string_view trimmed = trimBlanks(commandText);
-    if (trimmed.empty())
+    if (commandText.empty())
         return FilterSettings{};
-    const std::size_t blank = trimmed.find(kBlank);
-    Interpretation interpreted = blank == std::string_view::npos ? interpretOneWord(trimmed)
-                                                                 : interpretWords(trimmed, blank);
+    const std::size_t blank = commandText.find(kBlank);
+    Interpretation interpreted = blank == std::string_view::npos
+                                     ? interpretOneWord(commandText)
+                                     : interpretWords(commandText, blank);
     if (auto* settings = std::get_if<FilterSettings>(&interpreted))
         settings->filterCount = std::min(settings->filterCount, kMaxFilterCount);
     return interpreted;

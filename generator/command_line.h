@@ -35,9 +35,9 @@ std::string_view formCommandText(std::span<char> commandLine);
 // becomes a blank, and no length changes.
 void upperCase(std::span<char> text);
 
-// The settings a command text (free of "?") asks for, the error it makes, or
-// run-time error 6 for a number word that does not fit 16 bits. Blanks
-// around the text count for nothing.
+// The settings a command text (as formCommandText makes it, free of "?")
+// asks for, the error it makes, or run-time error 6 for a number word that
+// does not fit 16 bits.
 std::variant<FilterSettings, CommandLineError, RuntimeError>
 interpretCommandText(std::string_view commandText);
 

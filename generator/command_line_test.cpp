@@ -164,10 +164,6 @@ TEST(InterpretCommandText, SettlesNameAndCount)
         {"32767", settings("LAN", 1000)},
         {"1E-1 X", settings("X", 0)},
         {std::string("A\0B 3", 5), settings(std::string_view("A\0B", 3), 3)},
-        // Blanks around the text are no words.
-        {"WAN ", settings("WAN", 1000)},
-        {"  5   WAN  ", settings("WAN", 5)},
-        {" ", settings("LAN", 1000)},
     };
     for (const auto& [commandText, interpretation] : kCases)
         EXPECT_EQ(interpretCommandText(commandText), interpretation)

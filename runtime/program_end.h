@@ -26,7 +26,7 @@ inline constexpr unsigned kDiskFullError = 61;     // the medium is full
 // can tell a failed or cut-short list from a complete one.
 inline constexpr std::int16_t kExitSuccess = 0;
 inline constexpr std::int16_t kExitCommandLineError = 1;
-inline constexpr int kExitRuntimeError = 2;
+inline constexpr std::int16_t kExitRuntimeError = 2;
 
 // The report as it goes to the screen: a line feed to begin a new line, then
 // "Error 6 at pgm-ctr: 1170", with no line end after it. Held in place, so
