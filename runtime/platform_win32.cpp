@@ -29,6 +29,12 @@ std::wstring_view textAfterProgramName(std::wstring_view commandLine)
     return rest;
 }
 
+// Ctrl-C and Ctrl-Break must not stop a list half-written.
+bool goesOnAt(unsigned long event)
+{
+    return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT;
+}
+
 std::optional<std::span<char>> utf8FromWide(std::wstring_view text, std::span<char> storage)
 {
     // A command line holds at most 32,767 characters: its length, and that
@@ -55,11 +61,9 @@ std::optional<std::span<char>> readCommandLine(int /*argc*/, char** /*argv*/,
 
 namespace {
 
-// Ctrl-C and Ctrl-Break must not stop a list half-written; closing the
-// console, logging off and shutting down keep their default.
 BOOL WINAPI answerBreakRequest(DWORD event)
 {
-    return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT ? TRUE : FALSE;
+    return goesOnAt(event) ? TRUE : FALSE;
 }
 
 bool isMissing(const void* handle)
@@ -79,15 +83,20 @@ bool isNonBlockingPipe(HANDLE handle)
 
 // One WriteFile to `handle`. Windows has no call that waits until a pipe
 // has room: a full non-blocking one, which takes nothing, is asked again
-// after a moment, for as long as it stays full.
+// after a moment, for as long as it stays full. Its mode is asked once, so
+// that a try costs one call beside the sleep.
 bool writeWhenThereIsRoom(HANDLE handle, const char* bytes, DWORD request, DWORD& accepted)
 {
-    while (WriteFile(handle, bytes, request, &accepted, nullptr) != FALSE) {
-        if (accepted > 0 || request == 0 || !isNonBlockingPipe(handle))
-            return true;
+    if (WriteFile(handle, bytes, request, &accepted, nullptr) == FALSE)
+        return false;
+    if (accepted > 0 || request == 0 || !isNonBlockingPipe(handle))
+        return true;
+    do {
         Sleep(1);
-    }
-    return false;
+        if (WriteFile(handle, bytes, request, &accepted, nullptr) == FALSE)
+            return false;
+    } while (accepted == 0);
+    return true;
 }
 
 }  // namespace

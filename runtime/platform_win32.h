@@ -1,6 +1,7 @@
 // The parts of the Windows platform that need no process around them, so
 // that the unit tests can reach them: where the program's name ends on a
-// command line, and the command text's conversion to UTF-8.
+// command line, the command text's conversion to UTF-8, and the answer to
+// each event of the console.
 #pragma once
 
 #include <optional>
@@ -18,3 +19,8 @@ std::wstring_view textAfterProgramName(std::wstring_view commandLine);
 // nothing when the UTF-8 is longer than `storage`. The length is known
 // before a byte is converted.
 std::optional<std::span<char>> utf8FromWide(std::wstring_view text, std::span<char> storage);
+
+// Whether the run goes on at a console control event (CTRL_C_EVENT and the
+// like): at a break request, Ctrl-C or Ctrl-Break, yes; at the console's
+// closing, a logoff or a shutdown, which keep their default end, no.
+bool goesOnAt(unsigned long event);

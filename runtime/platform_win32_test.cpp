@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <set>
 #include <string>
 #include <string_view>
@@ -123,6 +124,16 @@ TEST(PlatformWin32, CommandTextIgnoresArgv)
     EXPECT_EQ(text, std::string(readWithoutArgv->begin(), readWithoutArgv->end()));
     EXPECT_EQ(text.find("argv-only"), std::string::npos);
     EXPECT_EQ(text.find("korvelix_unit_tests"), std::string::npos);  // the name is gone
+}
+
+TEST(PlatformWin32, BreakRequestsAloneAreIgnored)
+{
+    const std::pair<DWORD, bool> kEvents[] = {
+        {CTRL_C_EVENT, true},       {CTRL_BREAK_EVENT, true},     {CTRL_CLOSE_EVENT, false},
+        {CTRL_LOGOFF_EVENT, false}, {CTRL_SHUTDOWN_EVENT, false},
+    };
+    for (const auto& [event, goesOn] : kEvents)
+        EXPECT_EQ(goesOnAt(event), goesOn) << "event " << event;
 }
 
 TEST(PlatformWin32, Utf8FromWide)
@@ -309,18 +320,22 @@ FullPipe fullNonBlockingPipe()
     if (pipe.writer == INVALID_HANDLE_VALUE ||
         SetNamedPipeHandleState(pipe.writer, &mode, nullptr, nullptr) == FALSE)
         return pipe;
-    // Filled a byte at a time, until it takes nothing more.
-    DWORD accepted = 1;
-    while (accepted > 0 && WriteFile(pipe.writer, "f", 1, &accepted, nullptr) != FALSE)
-        pipe.filled += accepted;
+    // Filled in blocks, then a byte at a time, until it takes nothing more.
+    const std::string block(256, 'f');
+    for (const DWORD size : {static_cast<DWORD>(block.size()), DWORD{1}}) {
+        DWORD accepted = 1;
+        while (accepted > 0 &&
+               WriteFile(pipe.writer, block.data(), size, &accepted, nullptr) != FALSE)
+            pipe.filled += accepted;
+    }
     return pipe;
 }
 
-// Everything that arrives at the reading end, read after a moment, until the
-// writing end is closed.
-std::string readSlowly(HANDLE reader)
+// Everything that arrives at the reading end, read after `stall`
+// milliseconds, until the writing end is closed.
+std::string readAfter(HANDLE reader, DWORD stall)
 {
-    Sleep(100);
+    Sleep(stall);
     std::string received;
     char chunk[4096];
     DWORD length = 0;
@@ -329,22 +344,41 @@ std::string readSlowly(HANDLE reader)
     return received;
 }
 
-// The line as a slow reader receives it when `write` hands it to a full
-// non-blocking pipe put in place of the standard handle `which`: after the
-// bytes that filled the pipe, whole and once.
-template <typename Write> void expectFullPipeWaitedOut(DWORD which, Write write)
+// The processor time, user and system, that this thread has taken.
+double threadSeconds()
+{
+    FILETIME created{};
+    FILETIME ended{};
+    FILETIME kernel{};
+    FILETIME user{};
+    GetThreadTimes(GetCurrentThread(), &created, &ended, &kernel, &user);
+    const auto ticks = [](FILETIME time) {
+        return (static_cast<unsigned long long>(time.dwHighDateTime) << 32U) | time.dwLowDateTime;
+    };
+    return static_cast<double>(ticks(kernel) + ticks(user)) / 1e7;  // 100 ns ticks
+}
+
+// The line as a reader receives it when `write` hands it to a full
+// non-blocking pipe put in place of the standard handle `which`, and which
+// is read only after `stall` milliseconds: after the bytes that filled the
+// pipe, whole and once. Returns the processor time that `write` took.
+template <typename Write> double expectFullPipeWaitedOut(DWORD which, Write write, DWORD stall)
 {
     const FullPipe pipe = fullNonBlockingPipe();
-    ASSERT_NE(pipe.reader, INVALID_HANDLE_VALUE);
-    ASSERT_NE(pipe.writer, INVALID_HANDLE_VALUE);
-    ASSERT_GT(pipe.filled, 0u);
+    EXPECT_NE(pipe.reader, INVALID_HANDLE_VALUE);
+    EXPECT_NE(pipe.writer, INVALID_HANDLE_VALUE);
+    EXPECT_GT(pipe.filled, 0u);
+    if (pipe.reader == INVALID_HANDLE_VALUE || pipe.writer == INVALID_HANDLE_VALUE)
+        return 0;
 
     const std::string_view line = "FILTER LAN PERMIT OUT * * *:1000\r\n";
     std::string received;
-    std::thread slowReader([&] { received = readSlowly(pipe.reader); });
+    std::thread slowReader([&] { received = readAfter(pipe.reader, stall); });
     const HANDLE saved = GetStdHandle(which);
     SetStdHandle(which, pipe.writer);
+    const double before = threadSeconds();
     write(line);
+    const double taken = threadSeconds() - before;
     SetStdHandle(which, saved);
     CloseHandle(pipe.writer);
     slowReader.join();
@@ -352,20 +386,42 @@ template <typename Write> void expectFullPipeWaitedOut(DWORD which, Write write)
     // Compared in parts, so that a failure does not show every filling byte.
     EXPECT_EQ(received.find_first_not_of('f'), pipe.filled);
     EXPECT_EQ(std::string_view(received).substr(std::min(pipe.filled, received.size())), line);
+    return taken;
+}
+
+void writeOutput(std::string_view line)
+{
+    EXPECT_EQ(writeStandardOutput(line.data(), line.size()),
+              static_cast<std::ptrdiff_t>(line.size()));
+}
+
+void writeOnTheScreen(std::string_view line)
+{
+    writeScreen(line.data(), line.size());
 }
 
 TEST(PlatformWin32, FullNonBlockingPipeIsWaitedOut)
 {
-    expectFullPipeWaitedOut(STD_OUTPUT_HANDLE, [](std::string_view line) {
-        EXPECT_EQ(writeStandardOutput(line.data(), line.size()),
-                  static_cast<std::ptrdiff_t>(line.size()));
-    });
+    expectFullPipeWaitedOut(STD_OUTPUT_HANDLE, writeOutput, 100);
+    expectFullPipeWaitedOut(STD_ERROR_HANDLE, writeOnTheScreen, 100);
 }
 
-TEST(PlatformWin32, FullNonBlockingScreenIsWaitedOut)
+// Windows has no call that waits for room in a pipe: the wait asks again
+// after a millisecond's sleep, and takes little of the processor over a
+// stall of a second (under Wine about 0.05 s; asked again at once, 0.3 s).
+TEST(PlatformWin32, WaitForAFullPipeSleeps)
 {
-    expectFullPipeWaitedOut(STD_ERROR_HANDLE,
-                            [](std::string_view line) { writeScreen(line.data(), line.size()); });
+    const struct {
+        const char* what;
+        DWORD which;
+        void (*write)(std::string_view);
+    } kWaits[] = {{"standard output", STD_OUTPUT_HANDLE, writeOutput},
+                  {"the screen", STD_ERROR_HANDLE, writeOnTheScreen}};
+    for (const auto& wait : kWaits) {
+        const double seconds = expectFullPipeWaitedOut(wait.which, wait.write, 1000);
+        std::printf("%s: %.3f s of processor time over a stall of 1 s\n", wait.what, seconds);
+        EXPECT_LT(seconds, 0.15) << wait.what;
+    }
 }
 
 TEST(PlatformWin32, ScreenIsStandardErrorRaw)
