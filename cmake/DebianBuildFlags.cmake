@@ -7,7 +7,8 @@ endif()
 
 find_program(KORVELIX_DPKG_BUILDFLAGS dpkg-buildflags)
 if(NOT KORVELIX_DPKG_BUILDFLAGS)
-  message(FATAL_ERROR "KORVELIX_DEBIAN_BUILD_FLAGS needs dpkg-buildflags: apt-get install dpkg-dev")
+  korvelix_package_of(dpkg-buildflags package)
+  message(FATAL_ERROR "KORVELIX_DEBIAN_BUILD_FLAGS needs dpkg-buildflags, from Debian's ${package}")
 endif()
 foreach(kind CPPFLAGS CXXFLAGS LDFLAGS)
   execute_process(

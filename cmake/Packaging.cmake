@@ -350,7 +350,7 @@ elseif(CPACK_GENERATOR STREQUAL "RPM")
   endif()
   find_program(rpmbuild rpmbuild)
   if(NOT rpmbuild)
-    message(FATAL_ERROR "The .rpm needs rpmbuild: apt-get install rpm")
+    message(FATAL_ERROR "The .rpm needs rpmbuild (tools/needs.txt names its package)")
   endif()
   # Installed where its file list says: the man page and the licence would
   # not be found elsewhere.

@@ -20,6 +20,7 @@ find_program(KORVELIX_SYMBOLIZER NAMES llvm-symbolizer llvm-symbolizer-14)
 if(KORVELIX_SYMBOLIZER)
   set(KORVELIX_SANITIZER_ENVIRONMENT ASAN_SYMBOLIZER_PATH=${KORVELIX_SYMBOLIZER})
 else()
+  korvelix_package_of(llvm-symbolizer-14 package)
   message(STATUS "No llvm-symbolizer: sanitizer reports will show addresses only "
-                 "(apt-get install llvm-14)")
+                 "(Debian's ${package} brings it)")
 endif()

@@ -1,27 +1,28 @@
 # What the tests need beyond a compiler, CMake and Ninja: GoogleTest for the
 # unit tests, Python 3 for the black-box suites, the perf tests and most
-# checks. Without them configuring stops, naming Debian's packages for all
-# that is missing at once.
+# checks. Without them configuring stops (a preset's configure has named
+# their packages already: cmake/Needs.cmake).
 set(missing)
 
 find_package(GTest QUIET)
 # Debian's googletest package ships the sources only, and a cross build
 # compiles them for its own target.
 if(NOT GTest_FOUND AND NOT EXISTS /usr/src/googletest/CMakeLists.txt)
-  list(APPEND missing libgtest-dev)
+  list(APPEND missing GoogleTest)
 endif()
 
 # The tests name the interpreter by its path, not as a target: a cross
 # build would run a target under its emulator.
 find_package(Python3 QUIET COMPONENTS Interpreter)
 if(NOT Python3_FOUND)
-  list(APPEND missing python3)
+  korvelix_package_of(python3 package)
+  list(APPEND missing "Python 3 (${package})")
 endif()
 
 if(missing)
-  list(JOIN missing " " packages)
-  message(FATAL_ERROR "The tests need GoogleTest and Python 3: apt-get install ${packages}\n"
-                      "(or configure with -DBUILD_TESTING=OFF to build the tool alone)")
+  list(JOIN missing " and " missing)
+  message(FATAL_ERROR "The tests need ${missing} (tools/needs.txt names their packages), or a "
+                      "configure with -DBUILD_TESTING=OFF builds the tool alone")
 endif()
 
 if(NOT GTest_FOUND)

@@ -47,7 +47,7 @@ class Skip(Exception):
 
 def needs(tool, package):
     if not shutil.which(tool):
-        raise Skip(f"needs {tool} (apt-get install {package})")
+        raise Skip(f"needs {tool} (tools/needs.txt names its package)")
 
 
 def run_wan_3(program, runner=""):

@@ -22,7 +22,7 @@ readelf=$1 objdump=$2 nm=$3 kind=$4 program=$5
 shift 5
 for tool in "$readelf" "$objdump" "$nm"; do
     if ! command -v "$tool" >/dev/null; then
-        echo "skipped: needs $tool (apt-get install binutils)"
+        echo "skipped: needs $tool, which binutils brings"
         exit 77
     fi
 done

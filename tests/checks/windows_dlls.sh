@@ -11,7 +11,7 @@ objdump=$1
 shift
 system32=${WINEPREFIX:-$HOME/.wine}/drive_c/windows/system32
 if ! [ -x "$objdump" ]; then
-    echo "skipped: needs $objdump (apt-get install binutils-mingw-w64-x86-64)"
+    echo "skipped: needs $objdump, which MinGW-w64 brings"
     exit 77
 fi
 if ! [ -d "$system32" ]; then
