@@ -14,8 +14,6 @@
 struct FilterSettings {
     std::string_view interfaceName = "LAN";
     std::int16_t filterCount = 1000;
-
-    friend bool operator==(const FilterSettings&, const FilterSettings&) = default;
 };
 
 // The errors in a command line, each answered with its own lines.

@@ -10,9 +10,7 @@
 #include "generator/command_line.h"
 #include "runtime/program_end.h"
 
-struct HelpScreen {
-    friend bool operator==(const HelpScreen&, const HelpScreen&) = default;
-};
+struct HelpScreen {};
 
 // The list alternative is FilterSettings, whose name fits the comment line.
 using RunPlan = std::variant<HelpScreen, CommandLineError, RuntimeError, FilterSettings>;

@@ -1,6 +1,7 @@
-// How a failed unit test shows the generator's values it compares, alone or
-// inside a plan (GoogleTest finds these beside the types, so in the global
-// namespace). Test code only: the tool itself writes no streams.
+// How the unit tests compare the generator's values, alone or inside a plan,
+// and how a failure shows them (GoogleTest and std::variant find these beside
+// the types, so in the global namespace). Test code only: the tool itself
+// compares none of them, and writes no streams.
 #pragma once
 
 #include <cctype>
@@ -50,6 +51,16 @@ inline void printName(std::string_view name, std::ostream* os)
     *os << "...";
     printBytes(name.substr(name.size() - kShownEnd));
     *os << "\" (" << name.size() << " bytes)";
+}
+
+inline bool operator==(const FilterSettings& a, const FilterSettings& b)
+{
+    return a.interfaceName == b.interfaceName && a.filterCount == b.filterCount;
+}
+
+inline bool operator==(const HelpScreen& /*a*/, const HelpScreen& /*b*/)
+{
+    return true;
 }
 
 inline void PrintTo(const FilterSettings& settings, std::ostream* os)

@@ -12,8 +12,6 @@
 struct RuntimeError {
     unsigned errorNumber;
     unsigned place;
-
-    friend bool operator==(const RuntimeError&, const RuntimeError&) = default;
 };
 
 // Run-time error numbers raised by the tool's own logic; a refused write
