@@ -214,23 +214,17 @@ constexpr std::array<ErrorLine, 2> kNoNumberLines{{
     {"Use '?' for help.", {1091, 1095}},
 }};
 
-std::span<const ErrorLine> linesFor(CommandLineError error)
-{
-    switch (error) {
-    case CommandLineError::tooManyParameters:
-        return kTooManyParametersLines;
-    case CommandLineError::twoNumbers:
-        return kTwoNumbersLines;
-    case CommandLineError::noNumber:
-        break;
-    }
-    return kNoNumberLines;
-}
+// The lines of each error, in the order of CommandLineError.
+constexpr std::array<std::span<const ErrorLine>, 3> kErrorLines{kTooManyParametersLines,
+                                                                kTwoNumbersLines, kNoNumberLines};
+static_assert(static_cast<int>(CommandLineError::tooManyParameters) == 0 &&
+              static_cast<int>(CommandLineError::twoNumbers) == 1 &&
+              static_cast<int>(CommandLineError::noNumber) == 2);
 
 }  // namespace
 
 void writeCommandLineError(CommandLineError error)
 {
-    for (const ErrorLine& line : linesFor(error))
+    for (const ErrorLine& line : kErrorLines[static_cast<std::size_t>(error)])
         printLine(line.text, line.places);
 }
