@@ -50,5 +50,7 @@ int main(int argc, char** argv)
     // and nothing is allocated: a memory limit cannot cut a list short.
     static char commandLine[kMaxTextLength];
     const RunPlan plan = planRun(readCommandLine(argc, argv, commandLine));
-    std::visit([](const auto& planned) { carryOut(planned); }, plan);
+    // A plan made once and never assigned always holds an alternative.
+    const auto carryOutPlanned = [](const auto& planned) { carryOut(planned); };
+    std::visit(carryOutPlanned, plan);  // unreachable: std::visit's branch for a valueless plan
 }

@@ -56,9 +56,11 @@ long lastWriteError()
 namespace {
 
 // A write refused because the output has no room yet, which it will have.
+// POSIX lets EWOULDBLOCK be a number of its own; Linux's is EAGAIN's.
 bool isFullOutput(long systemError)
 {
-    return systemError == EAGAIN || systemError == EWOULDBLOCK;
+    return systemError == EAGAIN ||
+           systemError == EWOULDBLOCK;  // unreachable: EWOULDBLOCK is EAGAIN on Linux
 }
 
 // Until `descriptor`, a full non-blocking output, has room again, however

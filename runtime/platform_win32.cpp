@@ -63,7 +63,7 @@ namespace {
 
 BOOL WINAPI answerBreakRequest(DWORD event)
 {
-    return goesOnAt(event) ? TRUE : FALSE;
+    return static_cast<BOOL>(goesOnAt(event));
 }
 
 bool isMissing(const void* handle)
@@ -71,14 +71,18 @@ bool isMissing(const void* handle)
     return handle == nullptr || handle == INVALID_HANDLE_VALUE;
 }
 
-// A pipe in the non-blocking mode takes nothing while it is full.
+// A pipe in the non-blocking mode takes nothing while it is full. Nothing
+// else that Windows writes to takes no byte of a write and calls it done:
+// the other answers are there in case it ever does.
 bool isNonBlockingPipe(HANDLE handle)
 {
     DWORD state = 0;
-    return GetFileType(handle) == FILE_TYPE_PIPE &&
-           GetNamedPipeHandleState(handle, &state, nullptr, nullptr, nullptr, nullptr, 0) !=
-               FALSE &&
-           (state & PIPE_NOWAIT) != 0;
+    const auto stateOf = [&state](HANDLE pipe) {
+        return GetNamedPipeHandleState(pipe, &state, nullptr, nullptr, nullptr, nullptr, 0);
+    };
+    return GetFileType(handle) == FILE_TYPE_PIPE &&  // unreachable: only a pipe takes none
+           stateOf(handle) != FALSE &&               // unreachable: a pipe's mode is readable
+           (state & PIPE_NOWAIT) != 0;               // unreachable: a blocking pipe waits itself
 }
 
 // One WriteFile to `handle`. Windows has no call that waits until a pipe
@@ -89,7 +93,8 @@ bool writeWhenThereIsRoom(HANDLE handle, const char* bytes, DWORD request, DWORD
 {
     if (WriteFile(handle, bytes, request, &accepted, nullptr) == FALSE)
         return false;
-    if (accepted > 0 || request == 0 || !isNonBlockingPipe(handle))
+    if (accepted > 0 || request == 0 ||
+        !isNonBlockingPipe(handle))  // unreachable: only a full non-blocking pipe takes none
         return true;
     do {
         Sleep(1);
@@ -121,9 +126,10 @@ std::ptrdiff_t writeStandardOutput(const char* bytes, std::size_t length)
     DWORD accepted = 0;
     if (writeWhenThereIsRoom(output, bytes, request, accepted))
         return static_cast<std::ptrdiff_t>(accepted);
-    // A refusal that names no reason counts with the malformed requests.
-    if (GetLastError() == ERROR_SUCCESS)
-        SetLastError(ERROR_BAD_COMMAND);
+    // A refusal that names no reason counts with the malformed requests;
+    // Windows names one for every refusal.
+    if (GetLastError() == ERROR_SUCCESS)  // unreachable: every refusal has its reason
+        SetLastError(ERROR_BAD_COMMAND);  // unreachable: as above
     return -1;
 }
 
@@ -201,8 +207,10 @@ void writeScreen(const char* bytes, std::size_t length)
     while (length > 0) {
         DWORD accepted = 0;
         const DWORD request = static_cast<DWORD>(std::min<std::size_t>(length, MAXDWORD));
-        if (!writeWhenThereIsRoom(screen, bytes, request, accepted) || accepted == 0)
+        if (!writeWhenThereIsRoom(screen, bytes, request, accepted))
             return;
+        if (accepted == 0)  // unreachable: a screen that is no pipe takes some of a write
+            return;         // unreachable: as above
         bytes += accepted;
         length -= accepted;
     }

@@ -406,9 +406,55 @@ TEST(PlatformWin32, FullNonBlockingPipeIsWaitedOut)
     expectFullPipeWaitedOut(STD_ERROR_HANDLE, writeOnTheScreen, 100);
 }
 
+// A full non-blocking pipe whose reader leaves while the write waits for
+// room: the write is refused as to any pipe without a reader (error 75 for
+// standard output), and the screen's report is dropped.
+TEST(PlatformWin32, ReaderThatLeavesDuringTheWaitRefusesTheWrite)
+{
+    for (const DWORD which : {STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
+        const FullPipe pipe = fullNonBlockingPipe();
+        ASSERT_NE(pipe.writer, INVALID_HANDLE_VALUE);
+        std::thread leaving([&] {
+            Sleep(100);
+            CloseHandle(pipe.reader);
+        });
+        const HANDLE saved = GetStdHandle(which);
+        SetStdHandle(which, pipe.writer);
+        const std::string_view line = "x\r\n";
+        std::ptrdiff_t accepted = 0;
+        if (which == STD_OUTPUT_HANDLE)
+            accepted = writeStandardOutput(line.data(), line.size());
+        else
+            writeScreen(line.data(), line.size());
+        const long error = lastWriteError();
+        SetStdHandle(which, saved);
+        leaving.join();
+        CloseHandle(pipe.writer);
+        if (which == STD_OUTPUT_HANDLE) {
+            EXPECT_LT(accepted, 0);
+            EXPECT_EQ(errorNumberForSystemError(error), 75u) << "code " << error;
+        }
+    }
+}
+
+// A write of nothing to a full non-blocking pipe takes nothing at once: it
+// does not wait for room it will not use.
+TEST(PlatformWin32, EmptyWriteToAFullPipeReturnsAtOnce)
+{
+    const FullPipe pipe = fullNonBlockingPipe();
+    ASSERT_NE(pipe.writer, INVALID_HANDLE_VALUE);
+    const HANDLE saved = GetStdHandle(STD_OUTPUT_HANDLE);
+    SetStdHandle(STD_OUTPUT_HANDLE, pipe.writer);
+    const std::ptrdiff_t accepted = writeStandardOutput("", 0);
+    SetStdHandle(STD_OUTPUT_HANDLE, saved);
+    CloseHandle(pipe.writer);
+    CloseHandle(pipe.reader);
+    EXPECT_EQ(accepted, 0);
+}
+
 // Windows has no call that waits for room in a pipe: the wait asks again
 // after a millisecond's sleep, and takes little of the processor over a
-// stall of a second (under Wine about 0.05 s; asked again at once, 0.3 s).
+// stall of a second (under Wine about 0.08 s; asked again at once, 0.26 s).
 TEST(PlatformWin32, WaitForAFullPipeSleeps)
 {
     const struct {

@@ -73,9 +73,6 @@ def limited_run(limit, args):
 @unittest.skipIf(built_with(TARGET, b"__asan_init"),
                  "AddressSanitizer reserves terabytes of shadow memory: the sanitizer build "
                  "dies at any address-space limit")
-@unittest.skipIf(built_with(TARGET, b"__gcov_"),
-                 "the coverage build writes its counts at exit with memory of its own: under a "
-                 "limit that the tool lives with, libgcov dies")
 @unittest.skipUnless(STRACE and PRLIMIT, "needs strace and prlimit")
 class AddressSpaceLimits(TestCase):
     """No run that reaches main ends by the runtime's abort or a signal.
