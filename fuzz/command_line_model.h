@@ -16,10 +16,14 @@
 #include "fuzz/fuzz_support.h"
 #include "fuzz/number_oracle.h"
 #include "runtime/program_end.h"
+#include "runtime/test_printers.h"
 
 namespace fuzz {
 
 inline constexpr std::size_t kTextLimit = 32750;
+// The interface and the count of a list that the command text does not name.
+inline constexpr std::string_view kDefaultName = "LAN";
+inline constexpr std::int16_t kDefaultCount = 1000;
 
 // The length of the well-formed UTF-8 sequence at the start of `rest`, or 0.
 inline std::size_t utf8SequenceLength(std::string_view rest)
@@ -196,11 +200,11 @@ inline Outcome modelInterpretation(const std::string& commandText)
     const auto isNumber = [](std::string_view word) { return word[0] >= '0' && word[0] <= '9'; };
     const std::vector<std::string_view> textWords = words(commandText);
     if (textWords.empty())
-        return listFor("LAN", 1000, commandText);
+        return listFor(kDefaultName, kDefaultCount, commandText);
     if (textWords.size() > 2)
         return ended(Outcome::Kind::tooManyParameters, commandText);
     if (textWords.size() == 1 && !isNumber(textWords[0]))
-        return listFor(textWords[0], 1000, commandText);
+        return listFor(textWords[0], kDefaultCount, commandText);
 
     // One word that is a number, or two of which one at least is.
     const bool firstIsNumber = isNumber(textWords[0]);
@@ -215,7 +219,7 @@ inline Outcome modelInterpretation(const std::string& commandText)
     if (firstIsNumber && secondIsNumber)
         return ended(Outcome::Kind::twoNumbers, commandText);
     if (textWords.size() == 1)
-        return listFor("LAN", *count, commandText);
+        return listFor(kDefaultName, *count, commandText);
     return listFor(textWords[firstIsNumber ? 1 : 0], *count, commandText);
 }
 

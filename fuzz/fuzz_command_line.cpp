@@ -121,7 +121,7 @@ void checkRules(const Outcome& outcome, std::string_view input)
         fuzz::require(!outcome.interfaceName.empty(), "empty interface name", input);
         fuzz::require(outcome.interfaceName.find(' ') == std::string::npos,
                       "blank in the interface name", input);
-        fuzz::require(outcome.interfaceName == "LAN" ||
+        fuzz::require(outcome.interfaceName == fuzz::kDefaultName ||
                           text.find(outcome.interfaceName) != std::string::npos,
                       "interface name not taken from the command text", input);
         fuzz::require(outcome.filterCount >= 0 && outcome.filterCount <= 1000,

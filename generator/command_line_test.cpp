@@ -146,10 +146,10 @@ TEST(UpperCase, EachWordByItsOwnBytes)
 TEST(InterpretCommandText, SettlesNameAndCount)
 {
     const std::pair<std::string, Interpretation> kCases[] = {
-        {"", settings("LAN", 1000)},
+        {"", settings(kDefaultName, 1000)},
         {"WAN", settings("WAN", 1000)},
-        {"5", settings("LAN", 5)},
-        {"0", settings("LAN", 0)},
+        {"5", settings(kDefaultName, 5)},
+        {"0", settings(kDefaultName, 0)},
         {"WAN 5", settings("WAN", 5)},
         {"5 WAN", settings("WAN", 5)},
         {"WAN     5", settings("WAN", 5)},
@@ -157,11 +157,11 @@ TEST(InterpretCommandText, SettlesNameAndCount)
         {"-5", settings("-5", 1000)},
         {"-5 7", settings("-5", 7)},
         {"7 -5", settings("-5", 7)},
-        {"5X", settings("LAN", 5)},
-        {"1000", settings("LAN", 1000)},
-        {"1001", settings("LAN", 1000)},
-        {"4000", settings("LAN", 1000)},
-        {"32767", settings("LAN", 1000)},
+        {"5X", settings(kDefaultName, 5)},
+        {"1000", settings(kDefaultName, 1000)},
+        {"1001", settings(kDefaultName, 1000)},
+        {"4000", settings(kDefaultName, 1000)},
+        {"32767", settings(kDefaultName, 1000)},
         {"1E-1 X", settings("X", 0)},
         {std::string("A\0B 3", 5), settings(std::string_view("A\0B", 3), 3)},
     };
@@ -178,7 +178,7 @@ TEST(InterpretCommandText, ErrorsAndTheirOrder)
         {"40000 5 6", CommandLineError::tooManyParameters},  // counted before reading
         {"5 6", CommandLineError::twoNumbers},
         {"5 6X", CommandLineError::twoNumbers},
-        {"WAN LAN", CommandLineError::noNumber},
+        {"WAN DMZ", CommandLineError::noNumber},
         {"-5 +5", CommandLineError::noNumber},
         {"40000", RuntimeError{6, 1170}},
         {"40000 WAN", RuntimeError{6, 889}},

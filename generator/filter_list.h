@@ -12,7 +12,7 @@
 inline constexpr LinePlaces kCommentLinePlaces{1252, 1256};
 
 // The length of the comment line's text, "; Creating 1000 filters for
-// interface LAN", for a name and a count: a list whose comment line would
+// interface WAN", for a name and a count: a list whose comment line would
 // be longer than kMaxTextLength cannot be written (no statement line is
 // longer than its comment line).
 std::size_t commentLineLength(std::string_view interfaceName, std::int16_t filterCount);
@@ -27,7 +27,7 @@ std::string_view buildCommentLine(std::span<char> storage, std::string_view inte
 // place from line to line.
 class StatementLine {
 public:
-    // The line of the first statement, "FILTER LAN PERMIT OUT * * *:1000",
+    // The line of the first statement, "FILTER WAN PERMIT OUT * * *:1000",
     // built at the start of `storage` (kMaxLineLength bytes at least), for a
     // name whose comment line fits.
     StatementLine(std::span<char> storage, std::string_view interfaceName);

@@ -24,7 +24,7 @@ TEST(CommentLine, NamesTheCountAndTheInterface)
         std::string_view text;
     };
     const Case kCases[] = {
-        {"LAN", 1000, "; Creating 1000 filters for interface LAN"},
+        {"DMZ", 1000, "; Creating 1000 filters for interface DMZ"},
         {"WAN", 0, "; Creating 0 filters for interface WAN"},
         {"WAN", 7, "; Creating 7 filters for interface WAN"},
         {"WAN", 42, "; Creating 42 filters for interface WAN"},
@@ -108,8 +108,8 @@ TEST(FilterList, EachLineIsOneWriteAtItsOwnPlaces)
 TEST(FilterList, NoStatementsIsTheCommentLineAlone)
 {
     scripted::start();
-    EXPECT_EQ(scripted::endOf([] { writeFilterList("LAN", 0); }), std::nullopt);
-    EXPECT_EQ(scripted::record().output, "; Creating 0 filters for interface LAN\r\n");
+    EXPECT_EQ(scripted::endOf([] { writeFilterList("DMZ", 0); }), std::nullopt);
+    EXPECT_EQ(scripted::record().output, "; Creating 0 filters for interface DMZ\r\n");
 }
 
 }  // namespace

@@ -11,8 +11,8 @@ namespace {
 TEST(HelpScreen, AQuestionMarkAnywhereAsksForHelp)
 {
     const std::pair<std::string_view, bool> kCases[] = {
-        {"?", true},   {"LAN ?", true}, {"?5", true},     {"A B C ?", true},
-        {"5?6", true}, {"", false},     {"LAN 5", false}, {"\xBF", false},
+        {"?", true},   {"WAN ?", true}, {"?5", true},     {"A B C ?", true},
+        {"5?6", true}, {"", false},     {"WAN 5", false}, {"\xBF", false},
     };
     for (const auto& [commandText, asks] : kCases)
         EXPECT_EQ(helpRequested(commandText), asks) << commandText;

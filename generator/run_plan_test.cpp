@@ -48,7 +48,7 @@ TEST(PlanRun, EachWayARunCanGo)
     const std::string longestName(32712, 'N');
     const std::string longestNameOfNoStatements = longestName + "NNN";
     const std::pair<std::string, RunPlan> kCases[] = {
-        {"", FilterSettings{"LAN", 1000}},
+        {"", FilterSettings{kDefaultName, 1000}},
         {"  wan   5 ", FilterSettings{"WAN", 5}},
         {"4000 wan", FilterSettings{"WAN", 1000}},
         // The byte after the digits is the number word's own: the name keeps

@@ -53,6 +53,10 @@ inline void printName(std::string_view name, std::ostream* os)
     *os << "\" (" << name.size() << " bytes)";
 }
 
+// The interface of a list whose command line names none, as the tests state
+// it apart from the code.
+inline constexpr std::string_view kDefaultName = "LAN";
+
 inline bool operator==(const FilterSettings& a, const FilterSettings& b)
 {
     return a.interfaceName == b.interfaceName && a.filterCount == b.filterCount;

@@ -18,7 +18,7 @@ using scripted::refuses;
 using scripted::takes;
 
 constexpr LinePlaces kPlaces{1332, 1336};
-constexpr std::string_view kText = "FILTER LAN PERMIT OUT * * *:1000";  // 32 bytes
+constexpr std::string_view kText = "FILTER WAN PERMIT OUT * * *:1000";  // 32 bytes
 
 struct Write {
     const char* what;
@@ -29,9 +29,24 @@ struct Write {
     std::optional<std::string> report;  // the report, where the line is refused
 };
 
+// The line written with the write's script: what the output took, each
+// write's length, the waits, the report and the end.
+void expectWrite(const Write& write)
+{
+    const std::string line = std::string(kText) + "\r\n";
+    scripted::start(write.steps);
+    const auto status = scripted::endOf([] { printLine(kText, kPlaces); });
+    const scripted::Record& done = scripted::record();
+    EXPECT_EQ(done.handedOver, write.handedOver) << write.what;
+    EXPECT_EQ(done.output, line.substr(0, write.written)) << write.what;
+    EXPECT_EQ(done.waits, write.waits) << write.what;
+    EXPECT_EQ(done.screen, write.report.value_or("")) << write.what;
+    EXPECT_EQ(status, write.report ? std::optional(2) : std::nullopt) << write.what;
+}
+
 TEST(ConsoleOutput, EachAnswerToAWrite)
 {
-    const std::string line = std::string(kText) + "\r\n";  // 34 bytes
+    // The line with its line end is 34 bytes.
     const Write kWrites[] = {
         {"taken whole", {}, {34}, 34, 0, std::nullopt},
         // Bytes taken in part: the rest is handed over, as often as it takes.
@@ -90,16 +105,8 @@ TEST(ConsoleOutput, EachAnswerToAWrite)
          0,
          "\nError 61 at pgm-ctr: 1336"},
     };
-    for (const Write& write : kWrites) {
-        scripted::start(write.steps);
-        const auto status = scripted::endOf([] { printLine(kText, kPlaces); });
-        const scripted::Record& done = scripted::record();
-        EXPECT_EQ(done.handedOver, write.handedOver) << write.what;
-        EXPECT_EQ(done.output, line.substr(0, write.written)) << write.what;
-        EXPECT_EQ(done.waits, write.waits) << write.what;
-        EXPECT_EQ(done.screen, write.report.value_or("")) << write.what;
-        EXPECT_EQ(status, write.report ? std::optional(2) : std::nullopt) << write.what;
-    }
+    for (const Write& write : kWrites)
+        expectWrite(write);
 }
 
 TEST(ConsoleOutput, EmptyLineHasOnlyItsLineEndsPlace)

@@ -95,24 +95,30 @@ PageList readManualPage()
     return list;
 }
 
+// Every errno that glibc names, but the two that are waited out, not
+// reported: an interruption and a full output.
+std::vector<int> reportedErrnos()
+{
+    std::vector<int> codes;
+    for (int code = 1; code < 4096; ++code)
+        if (strerrorname_np(code) != nullptr && code != EINTR && code != EAGAIN)
+            codes.push_back(code);
+    return codes;
+}
+
 TEST(PlatformPosix, EveryErrnoGivesTheNumberTheManualPageLists)
 {
     const PageList page = readManualPage();
     ASSERT_GE(page.numbers.size(), 20u) << "no list of error numbers in " KORVELIX_MANUAL_PAGE;
     EXPECT_EQ(page.other, 75u);
     EXPECT_EQ(page.writeTakingNothing, kDiskFullError);
-    int named = 0;
-    for (int code = 1; code < 4096; ++code) {
-        const char* const name = strerrorname_np(code);
-        // An interruption and a full output are waited out, not reported.
-        if (name == nullptr || code == EINTR || code == EAGAIN)
-            continue;
-        ++named;
-        const auto listed = page.numbers.find(name);
+    const std::vector<int> codes = reportedErrnos();
+    EXPECT_GT(codes.size(), 100u);
+    for (const int code : codes) {
+        const auto listed = page.numbers.find(strerrorname_np(code));
         const unsigned expected = listed == page.numbers.end() ? page.other : listed->second;
-        EXPECT_EQ(errorNumberForSystemError(code), expected) << name;
+        EXPECT_EQ(errorNumberForSystemError(code), expected) << strerrorname_np(code);
     }
-    EXPECT_GT(named, 100);
 }
 
 // Standard output put on /dev/null for a test, which always has room, and

@@ -54,7 +54,7 @@ struct ProcessEnd {
 
 // Calls `body` and returns the status the process ended with, or nothing
 // when `body` returned.
-template <typename Body> std::optional<int> endOf(Body body)
+template <typename Body> std::optional<int> endOf(const Body& body)
 {
     try {
         body();
@@ -73,8 +73,8 @@ unsigned reportedPlace();
 // texts are `textLengths` long. A pair holds 0 where the write did not end
 // the run with a report.
 template <typename Write>
-std::vector<std::pair<unsigned, unsigned>> placesOfEachLine(Write write,
-                                                            std::vector<std::size_t> textLengths)
+std::vector<std::pair<unsigned, unsigned>>
+placesOfEachLine(const Write& write, const std::vector<std::size_t>& textLengths)
 {
     std::vector<std::pair<unsigned, unsigned>> places;
     for (std::size_t line = 0; line < textLengths.size(); ++line) {

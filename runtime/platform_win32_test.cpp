@@ -371,7 +371,7 @@ template <typename Write> double expectFullPipeWaitedOut(DWORD which, Write writ
     if (pipe.reader == INVALID_HANDLE_VALUE || pipe.writer == INVALID_HANDLE_VALUE)
         return 0;
 
-    const std::string_view line = "FILTER LAN PERMIT OUT * * *:1000\r\n";
+    const std::string_view line = "FILTER WAN PERMIT OUT * * *:1000\r\n";
     std::string received;
     std::thread slowReader([&] { received = readAfter(pipe.reader, stall); });
     const HANDLE saved = GetStdHandle(which);

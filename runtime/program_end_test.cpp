@@ -24,11 +24,11 @@ TEST(ProgramEnd, ReportFormat)
 TEST(ProgramEnd, EndProgramEndsWithTheLowBitsOfTheExitCode)
 {
     const std::pair<std::int16_t, int> kEnds[] = {{0, 0}, {1, 1}, {2, 2}, {257, 1}, {-1, 255}};
-    for (const auto& [exitCode, status] : kEnds) {
+    for (const auto& end : kEnds) {
         scripted::start();
-        EXPECT_EQ(scripted::endOf([&] { endProgram(exitCode); }), status) << exitCode;
-        EXPECT_EQ(scripted::record().screen, "") << exitCode;
-        EXPECT_EQ(scripted::record().handedOver.size(), 0u) << exitCode;
+        EXPECT_EQ(scripted::endOf([&end] { endProgram(end.first); }), end.second) << end.first;
+        EXPECT_EQ(scripted::record().screen, "") << end.first;
+        EXPECT_EQ(scripted::record().handedOver.size(), 0u) << end.first;
     }
 }
 

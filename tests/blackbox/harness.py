@@ -473,12 +473,18 @@ def difference(expected, got):
     return f"expected {shown(expected)}, got {shown(got)}"
 
 
+def differences(got, expected):
+    """How a run's (stdout, stderr, status) differs from `expected`: a line
+    for each part that differs, status first."""
+    parts = zip(("stdout", "stderr", "status"), got, expected)
+    return [f"{part}: {difference(wanted, taken)}"
+            for part, taken, wanted in reversed(list(parts)) if taken != wanted]
+
+
 def check_outcome(test, what, got, expected):
     """Asserts that a run's (stdout, stderr, status) is `expected`; a failure
-    names the run (`what`) and each part that differs, status first."""
-    parts = zip(("stdout", "stderr", "status"), got, expected)
-    differing = [f"{part}: {difference(wanted, taken)}"
-                 for part, taken, wanted in reversed(list(parts)) if taken != wanted]
+    names the run (`what`) and each part that differs."""
+    differing = differences(got, expected)
     if differing:
         test.fail("\n  ".join([what, *differing]))
 
@@ -603,7 +609,11 @@ def statement(name, number):
     return b"FILTER " + name + b" PERMIT OUT * * *:" + str(number).encode()
 
 
-def listing(name=b"LAN", count=1000):
+# The interface and the count of a run without arguments.
+DEFAULT_NAME, DEFAULT_COUNT = b"LAN", 1000
+
+
+def listing(name=DEFAULT_NAME, count=DEFAULT_COUNT):
     comment = b"; Creating " + str(count).encode() + b" filters for interface " + name
     return lines(comment, *(statement(name, 1000 + i) for i in range(count)))
 

@@ -17,8 +17,8 @@ import random
 import re
 import sys
 
-from harness import (RUNTIME_ERROR, SUCCESS, WINDOWS, TestCase, listing, main, only_on, report, run,
-                     run_in_parallel)
+from harness import (DEFAULT_NAME, RUNTIME_ERROR, SUCCESS, WINDOWS, TestCase, listing, main,
+                     only_on, report, run, run_in_parallel)
 
 if hasattr(sys, "set_int_max_str_digits"):
     sys.set_int_max_str_digits(0)  # words of 30,000 digits
@@ -57,7 +57,7 @@ def expected_list(name, count):
 # Where the word stands: its arguments, the name of the list, and the place
 # number of the reading.
 POSITIONS = [
-    (lambda word: [word], b"LAN", 1170),
+    (lambda word: [word], DEFAULT_NAME, 1170),
     (lambda word: [word, b"wan"], b"WAN", 889),
     (lambda word: [b"wan", word], b"WAN", 1047),
 ]

@@ -309,7 +309,7 @@ class InjectedWrites(TestCase):
         # The system's reason reaches the report: the number of every errno
         # is the unit tests' (runtime/platform_posix_test.cpp). The third
         # write is the second statement line.
-        expected = listing(b"LAN", 3).splitlines(True)
+        expected = listing(count=3).splitlines(True)
 
         def check(fault, number):
             check_traced(self, ["3"], [f"inject=write:error={fault}:when=3"],

@@ -5,7 +5,7 @@ standard output gets nothing the rules don't ask for."""
 
 from harness import (COMMAND_LINE_ERROR, HELP_SCREEN, LARGEST_ARGUMENT, NO_NUMBER, RUNTIME_ERROR,
                      SUCCESS, TOO_MANY, TWO_NUMBERS, TestCase, arguments_near_the_limit, check_run,
-                     check_table, lines, listing, main, only_on, report)
+                     check_table, listing, main, only_on, report)
 
 TOO_LONG = (b"", report(15, 100), RUNTIME_ERROR)  # command text over 32,750 bytes
 
@@ -59,7 +59,7 @@ LINUX_CASES = [
     ([b"a"] * 16375, TOO_MANY, b"", COMMAND_LINE_ERROR),  # 32,749 bytes, 16,375 words
     ([b"a"] * 16376, *TOO_LONG),
     ([b" " * 32750], listing(), b"", SUCCESS),
-    ([b"0" * 32750], lines(b"; Creating 0 filters for interface LAN"), b"", SUCCESS),
+    ([b"0" * 32750], listing(count=0), b"", SUCCESS),
     ([b"9" * 32750], b"", report(6, 1170), RUNTIME_ERROR),
     # Empty arguments are blanks between words, and nothing more.
     ([b""], listing(), b"", SUCCESS),
@@ -70,13 +70,13 @@ LINUX_CASES = [
     # Words of only blanks; blanks inside one argument separate words.
     ([b"   "], listing(), b"", SUCCESS),
     ([b"   ", b"   "], listing(), b"", SUCCESS),
-    ([b" ", b"5", b" "], listing(b"LAN", 5), b"", SUCCESS),
+    ([b" ", b"5", b" "], listing(count=5), b"", SUCCESS),
     ([b" wan  5 "], listing(b"WAN", 5), b"", SUCCESS),
     ([b"wan 5 6"], TOO_MANY, b"", COMMAND_LINE_ERROR),
     # A lone byte 255, as a name, twice, and after a digit.
     ([b"\xff"], listing(b"\xff"), b"", SUCCESS),
     ([b"\xff", b"\xff"], NO_NUMBER, b"", COMMAND_LINE_ERROR),
-    ([b"9\xff"], listing(b"LAN", 9), b"", SUCCESS),
+    ([b"9\xff"], listing(count=9), b"", SUCCESS),
     ([b"\xff" * 100 + b"?"], HELP_SCREEN, b"", SUCCESS),
     ([b'"wan"', b"5"], listing(b'"WAN"', 5), b"", SUCCESS),
     ([b"\\", b"5"], listing(b"\\", 5), b"", SUCCESS),
@@ -111,7 +111,7 @@ class HostileCommandLines(TestCase):
         check_run(self, [b"n" + control + b"x", b"1"], listing(b"N" + control + b"X", 1), b"",
                   SUCCESS)
         check_run(self, [control], listing(control), b"", SUCCESS)
-        check_run(self, [b"7" + control + b"9"], listing(b"LAN", 7), b"", SUCCESS)
+        check_run(self, [b"7" + control + b"9"], listing(count=7), b"", SUCCESS)
 
     def test_every_control_byte_but_the_tab(self):
         check_table(self, [(byte,) for byte in [*range(1, 9), *range(10, 32), 127]],

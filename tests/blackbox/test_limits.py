@@ -21,7 +21,7 @@ import unittest
 
 from harness import (LARGEST_ARGUMENT, RUNNER, RUNTIME_ERROR, STALL, STALLED_PROCESSOR_TIME,
                      STRACE, SUCCESS, TARGET, WINDOWS, Started, TestCase, arguments_near_the_limit,
-                     built_with, check_outcome, check_run, check_table, command, lines, listing,
+                     built_with, check_outcome, check_run, check_table, command, listing,
                      main, non_blocking_pipe, only_on, report, run, run_in_parallel,
                      shown_command, stalled_run, traced)
 
@@ -88,7 +88,7 @@ class AddressSpaceLimits(TestCase):
         comment line, judged against its run without a limit."""
         unlimited = run(["0"])
         check_outcome(self, f"{shown_command(['0'])} without a limit", unlimited,
-                      (lines(b"; Creating 0 filters for interface LAN"), b"", SUCCESS))
+                      (listing(count=0), b"", SUCCESS))
         for limit in range(STEP, HIGHEST_LIMIT + 1, STEP):
             with Started(argv=[PRLIMIT, f"--as={limit}", *command(["0"])],
                          shown=f"{shown_command(['0'])} under prlimit --as={limit}",

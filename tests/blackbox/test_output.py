@@ -17,21 +17,21 @@ CASES = [
                    b"FILTER WAN PERMIT OUT * * *:1002\r\n", b"", SUCCESS),
     # Either order, either word alone, upper-cased.
     (["wan"], listing(b"WAN"), b"", SUCCESS),
-    (["5"], listing(b"LAN", 5), b"", SUCCESS),
+    (["5"], listing(count=5), b"", SUCCESS),
     (["wan", "5"], listing(b"WAN", 5), b"", SUCCESS),
     (["5", "wan"], listing(b"WAN", 5), b"", SUCCESS),
-    (["0"], lines(b"; Creating 0 filters for interface LAN"), b"", SUCCESS),
-    (["1"], listing(b"LAN", 1), b"", SUCCESS),
+    (["0"], listing(count=0), b"", SUCCESS),
+    (["1"], listing(count=1), b"", SUCCESS),
     # Names are whatever does not begin with a digit.
     (["-5"], listing(b"-5"), b"", SUCCESS),
     (["-5", "7"], listing(b"-5", 7), b"", SUCCESS),
     (["+5", ".5"], NO_NUMBER, b"", COMMAND_LINE_ERROR),
     # Number words are read leniently; counts above 1000 become 1000.
-    (["5x"], listing(b"LAN", 5), b"", SUCCESS),
-    (["1,000"], listing(b"LAN", 1), b"", SUCCESS),
+    (["5x"], listing(count=5), b"", SUCCESS),
+    (["1,000"], listing(count=1), b"", SUCCESS),
     (["1e2", "wan"], listing(b"WAN", 100), b"", SUCCESS),
-    (["2.5E1"], listing(b"LAN", 25), b"", SUCCESS),
-    (["1E-1"], lines(b"; Creating 0 filters for interface LAN"), b"", SUCCESS),
+    (["2.5E1"], listing(count=25), b"", SUCCESS),
+    (["1E-1"], listing(count=0), b"", SUCCESS),
     (["32767.99999999999999999999"], listing(), b"", SUCCESS),
     (["1000"], listing(), b"", SUCCESS),
     (["4000"], listing(), b"", SUCCESS),
@@ -45,7 +45,7 @@ CASES = [
     (["40000", "5"], b"", report(6, 889), RUNTIME_ERROR),
     (["1E65540"], b"", report(6, 1170), RUNTIME_ERROR),
     (["9" * 401], b"", report(6, 1170), RUNTIME_ERROR),
-    (["1E-99999999999999999999"], lines(b"; Creating 0 filters for interface LAN"), b"",
+    (["1E-99999999999999999999"], listing(count=0), b"",
      SUCCESS),
     # Command-line errors: their lines on standard output, status 1.
     (["1", "2", "3"], TOO_MANY, b"", COMMAND_LINE_ERROR),
@@ -54,7 +54,7 @@ CASES = [
     (["wan", "lan"], NO_NUMBER, b"", COMMAND_LINE_ERROR),
     # A "?" anywhere wins over everything else.
     (["?"], HELP_SCREEN, b"", SUCCESS),
-    (["LAN", "?"], HELP_SCREEN, b"", SUCCESS),
+    (["WAN", "?"], HELP_SCREEN, b"", SUCCESS),
     (["?5"], HELP_SCREEN, b"", SUCCESS),
     (["a", "b", "c", "?"], HELP_SCREEN, b"", SUCCESS),
     (["5", "6", "?"], HELP_SCREEN, b"", SUCCESS),
@@ -148,18 +148,18 @@ class TextLimit(TestCase):
 # hands it to the program. The command text is what follows the name and the
 # one blank after it, and holds 32,750 bytes of UTF-8 as on Linux.
 EXACT_COMMAND_LINES = [
-    (b"korvelix.exe " + b"0" * 32750, lines(b"; Creating 0 filters for interface LAN"), b"",
+    (b"korvelix.exe " + b"0" * 32750, listing(count=0), b"",
      SUCCESS),
     (b"korvelix.exe " + b"0" * 32751, b"", report(15, 100), RUNTIME_ERROR),
     # A name of 32,750 bytes is held, and makes too long a comment line.
     (b"korvelix.exe " + b"N" * 32750, b"", report(15, 1252), RUNTIME_ERROR),
     (b"korvelix.exe " + b"N" * 32751, b"", report(15, 100), RUNTIME_ERROR),
-    (b'"korvelix.exe" ' + b"0" * 32750, lines(b"; Creating 0 filters for interface LAN"), b"",
+    (b'"korvelix.exe" ' + b"0" * 32750, listing(count=0), b"",
      SUCCESS),
     (b'"korvelix.exe" ' + b"0" * 32751, b"", report(15, 100), RUNTIME_ERROR),
     # Bytes of UTF-8 count, not characters: 32,750 bytes in 10,918.
     (("korvelix.exe 0" + "€" * 10916 + "0").encode(),
-     lines(b"; Creating 0 filters for interface LAN"), b"", SUCCESS),
+     listing(count=0), b"", SUCCESS),
     (("korvelix.exe 0" + "€" * 10916 + "00").encode(), b"", report(15, 100), RUNTIME_ERROR),
     # Only the one blank goes with the name: a tab after it is the first
     # word's, and so is one that ends the name.
