@@ -1,39 +1,25 @@
-# Install rules and packages.
+# Install rules and packages, made from the rows of cmake/packages.json:
+# what each package holds and what it is named.
 #
-#   cmake --install BUILD --prefix P   P/bin/korvelix, P/share/man/man1/korvelix.1,
-#                                      P/share/doc/korvelix/{README.md,LICENSE}
-#   target package_archive             korvelix-VERSION-Linux-ARCH.tar.gz, the same files
-#     (a static Linux build)
-#   target package_rpm                 korvelix-VERSION-1.ARCH.rpm: /usr/bin/korvelix,
-#     (a static native Linux build)    the page, README.md, LICENSE as %license
-#   target package_deb                 korvelix_VERSION_ARCH.deb
-#     (-DKORVELIX_STATIC=OFF)
-#   target package_zip                 korvelix-VERSION-win64.zip: korvelix.exe,
-#     (a Windows build)                README.md, LICENSE
+#   cmake --install BUILD --prefix P   the files of the .tar.gz (Linux) or
+#                                      the .zip (Windows), without their folder
+#   target package_<format>            the package of each row whose presets
+#                                      name this tree's (KORVELIX_PRESET); made
+#                                      again only when what it holds has
+#                                      changed
 #
-# Each generator packs its own set of install components (chosen at cpack
-# time, below). A Debian package wants its manual page and changelog
-# compressed with gzip -9n and a copyright file in place of LICENSE; those
-# files form the component "debian", which is left out of a plain install
-# and out of the archives, so `cmake --install` gives the page as it stands.
-# The .rpm's compressed page and its licence form the component "rpm" in the
-# same way.
+# Each row's files are one install component, named after its format, and
+# cpack packs that component alone. The components of the .deb and the .rpm
+# are left out of a plain install. Their own files (a compressed page and
+# changelog, the copyright file) are made only by the package's target, so a
+# build of the tool alone makes none of them.
 
-include(GNUInstallDirs)
-
-# The address is a placeholder until the project has a real one.
-set(KORVELIX_MAINTAINER "KORVELIX developers <developers@korvelix.example.org>")
-
-# The .rpm carries the static executable and is made for the machine that
-# builds it, whose architecture rpmbuild names it after.
-if(KORVELIX_STATIC AND CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT CMAKE_CROSSCOMPILING)
-  set(KORVELIX_RPM ON)
-  set(KORVELIX_RPM_RELEASE 1)
-  string(CONCAT KORVELIX_RPM_PACKAGE ${PROJECT_BINARY_DIR}/${PROJECT_NAME}-${PROJECT_VERSION}
-                -${KORVELIX_RPM_RELEASE}.${CMAKE_SYSTEM_PROCESSOR}.rpm)
-else()
-  set(KORVELIX_RPM OFF)
-endif()
+set(KORVELIX_PACKAGE_ROWS ${PROJECT_SOURCE_DIR}/cmake/packages.json)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${KORVELIX_PACKAGE_ROWS})
+file(READ ${KORVELIX_PACKAGE_ROWS} rows)
+string(JSON KORVELIX_MAINTAINER GET "${rows}" maintainer)
+string(JSON summary GET "${rows}" summary)
+string(JSON description GET "${rows}" description)
 
 # Directories made by an install are to be 755, as a package's must be. An
 # install makes them with mkdir, which the umask still cuts (077 gives
@@ -42,45 +28,68 @@ endif()
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
-if(WIN32)
-  # A Windows user unpacks the .zip and finds the program beside its README.
-  set(KORVELIX_INSTALL_BINDIR .)
-  set(KORVELIX_INSTALL_DOCDIR .)
-else()
-  set(KORVELIX_INSTALL_BINDIR ${CMAKE_INSTALL_BINDIR})
-  set(KORVELIX_INSTALL_DOCDIR ${CMAKE_INSTALL_DOCDIR})
-endif()
-
-install(TARGETS korvelix RUNTIME DESTINATION ${KORVELIX_INSTALL_BINDIR} COMPONENT program)
-install(FILES README.md DESTINATION ${KORVELIX_INSTALL_DOCDIR} COMPONENT readme)
-install(FILES LICENSE DESTINATION ${KORVELIX_INSTALL_DOCDIR} COMPONENT licence)
-
-if(WIN32)
-  set(KORVELIX_ARCHIVE_COMPONENTS program readme licence)
-else()
-  set(KORVELIX_ARCHIVE_COMPONENTS program readme licence manual)
-  install(FILES doc/korvelix.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT manual)
-endif()
-
-# Copies each source file into FOLDER and compresses it there at the highest
-# level, without a name or time in the header (gzip -9n), as lintian and
-# rpmlint want a package's manual page and changelog; the .gz files are
-# added to the list named FILES.
-function(korvelix_compress package folder files)
-  find_program(KORVELIX_GZIP gzip REQUIRED)
-  set(compressed ${${files}})
-  foreach(source IN LISTS ARGN)
-    get_filename_component(name ${source} NAME)
-    add_custom_command(
-      OUTPUT ${folder}/${name}.gz
-      COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/${source} ${folder}/${name}
-      COMMAND ${KORVELIX_GZIP} -9nf ${folder}/${name}
-      DEPENDS ${PROJECT_SOURCE_DIR}/${source}
-      COMMENT "Compressing ${source} for the ${package} package"
-      VERBATIM)
-    list(APPEND compressed ${folder}/${name}.gz)
+# OUT: TEXT with the names of row INDEX filled in ({version}, {release},
+# {arch}, {file}, {folder}).
+function(korvelix_package_text index text out)
+  string(JSON format GET "${rows}" packages ${index} format)
+  string(JSON release ERROR_VARIABLE none GET "${rows}" packages ${index} release)
+  set(version ${PROJECT_VERSION})
+  set(arch ${CMAKE_SYSTEM_PROCESSOR})
+  if(format STREQUAL "deb")
+    # Debian's name for the machine, as dpkg gives it: amd64 for x86_64.
+    find_program(KORVELIX_DPKG dpkg REQUIRED)
+    execute_process(COMMAND ${KORVELIX_DPKG} --print-architecture OUTPUT_VARIABLE arch
+                    OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  endif()
+  string(JSON file GET "${rows}" packages ${index} file)
+  foreach(name version release arch)
+    string(REPLACE "{${name}}" "${${name}}" file "${file}")
   endforeach()
-  set(${files} ${compressed} PARENT_SCOPE)
+  string(REGEX REPLACE "\\.(tar\\.gz|zip|deb|rpm)$" "" folder "${file}")
+  foreach(name file folder version release arch)
+    string(REPLACE "{${name}}" "${${name}}" text "${text}")
+  endforeach()
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+# Copies SOURCE into FOLDER and compresses it there at the highest level,
+# without a name or time in the header (gzip -9n), as lintian and rpmlint
+# want a package's manual page and changelog; OUT: the .gz file.
+function(korvelix_compress source folder out)
+  find_program(KORVELIX_GZIP gzip REQUIRED)
+  get_filename_component(name ${source} NAME)
+  add_custom_command(
+    OUTPUT ${folder}/${name}.gz
+    COMMAND ${CMAKE_COMMAND} -E copy ${source} ${folder}/${name}
+    COMMAND ${KORVELIX_GZIP} -9nf ${folder}/${name}
+    DEPENDS ${source}
+    VERBATIM)
+  set(${out} ${folder}/${name}.gz PARENT_SCOPE)
+endfunction()
+
+# Writes OUTPUT, the copyright file of a Debian package in Debian's
+# machine-readable form, its licence text taken from LICENSE, so that the
+# two never differ.
+function(korvelix_debian_copyright output)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE)
+  file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence_text)
+  if(NOT licence_text MATCHES "Copyright \\(c\\) ([^\n]+)\n+(Permission is hereby granted.*[^\n])\n*$")
+    message(FATAL_ERROR "LICENSE: no MIT licence with a copyright line")
+  endif()
+  set(copyright_holders "${CMAKE_MATCH_1}")
+  # Every line of the licence indented by one blank; an empty line is " .".
+  string(REPLACE "\n\n" "\n.\n" licence_body "${CMAKE_MATCH_2}")
+  string(REPLACE "\n" "\n " licence_body " ${licence_body}")
+  file(CONFIGURE OUTPUT ${output} CONTENT [[
+Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+Upstream-Name: @PROJECT_NAME@
+Upstream-Contact: @KORVELIX_MAINTAINER@
+
+Files: *
+Copyright: @copyright_holders@
+License: Expat
+@licence_body@
+]] @ONLY)
 endfunction()
 
 # Writes OUTPUT, the %changelog of an RPM package, from the Debian changelog
@@ -126,58 +135,83 @@ function(korvelix_rpm_changelog debian_changelog release output)
   file(WRITE ${output} "${entries}\n")
 endfunction()
 
-# The Debian package's own files, made where a .deb can be: in a dynamic
-# Linux build.
-if(NOT WIN32 AND NOT KORVELIX_STATIC)
-  set(debian_dir ${PROJECT_BINARY_DIR}/debian)
-  set(debian_files)
-  korvelix_compress(Debian ${debian_dir} debian_files doc/korvelix.1 doc/changelog)
-  add_custom_target(korvelix_debian_files ALL DEPENDS ${debian_files})
+# The install rules of row INDEX, in the component named after its format;
+# OUT: the files that the build makes for it.
+function(korvelix_package_rules index excluded out)
+  string(JSON format GET "${rows}" packages ${index} format)
+  string(JSON count LENGTH "${rows}" packages ${index} holds)
+  set(folder ${PROJECT_BINARY_DIR}/packaging/${format})
+  set(made)
+  math(EXPR last "${count} - 1")
+  foreach(member RANGE ${last})
+    string(JSON path MEMBER "${rows}" packages ${index} holds ${member})
+    string(JSON kind GET "${rows}" packages ${index} holds ${path})
+    # Relative to the package's root: its folder, or /usr for a system's.
+    string(REGEX REPLACE "^({folder}/|/usr/)" "" path "${path}")
+    get_filename_component(destination "${path}" DIRECTORY)
+    if(NOT destination)
+      set(destination .)
+    endif()
+    get_filename_component(name "${path}" NAME)
+    string(REGEX REPLACE ", compressed$" "" source_kind "${kind}")
+    if(source_kind STREQUAL "program")
+      if(NOT name STREQUAL "korvelix${CMAKE_EXECUTABLE_SUFFIX}")
+        message(FATAL_ERROR "${KORVELIX_PACKAGE_ROWS}: the ${format} holds the program as ${name}")
+      endif()
+      install(TARGETS korvelix RUNTIME DESTINATION ${destination} COMPONENT ${format} ${excluded})
+      continue()
+    elseif(source_kind STREQUAL "manual page")
+      set(source ${PROJECT_SOURCE_DIR}/doc/korvelix.1)
+    elseif(source_kind STREQUAL "readme")
+      set(source ${PROJECT_SOURCE_DIR}/README.md)
+    elseif(source_kind STREQUAL "licence")
+      set(source ${PROJECT_SOURCE_DIR}/LICENSE)
+    elseif(source_kind STREQUAL "changelog")
+      set(source ${PROJECT_SOURCE_DIR}/doc/changelog)
+    elseif(source_kind STREQUAL "copyright")
+      set(source ${folder}/copyright)
+      korvelix_debian_copyright(${source})
+    else()
+      message(FATAL_ERROR "${KORVELIX_PACKAGE_ROWS}: no such kind of member: ${kind}")
+    endif()
+    if(NOT kind STREQUAL source_kind)
+      korvelix_compress(${source} ${folder} source)
+      list(APPEND made ${source})
+    endif()
+    get_filename_component(source_name ${source} NAME)
+    if(NOT source_name STREQUAL name)
+      message(FATAL_ERROR "${KORVELIX_PACKAGE_ROWS}: ${path} is made from ${source_name}")
+    endif()
+    install(FILES ${source} DESTINATION ${destination} COMPONENT ${format} ${excluded})
+  endforeach()
+  set(${out} ${made} PARENT_SCOPE)
+endfunction()
 
-  # The copyright file in Debian's machine-readable form, its licence text
-  # taken from LICENSE, so that the two never differ.
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE)
-  file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence_text)
-  if(NOT licence_text MATCHES "Copyright \\(c\\) ([^\n]+)\n+(Permission is hereby granted.*[^\n])\n*$")
-    message(FATAL_ERROR "LICENSE: no MIT licence with a copyright line")
+# The rows this tree installs and makes. The plain install is the .tar.gz's
+# files on Linux, the .zip's on Windows.
+if(WIN32)
+  set(plain zip)
+else()
+  set(plain archive)
+endif()
+string(JSON count LENGTH "${rows}" packages)
+math(EXPR last "${count} - 1")
+set(made_here)
+foreach(index RANGE ${last})
+  string(JSON format GET "${rows}" packages ${index} format)
+  string(JSON presets GET "${rows}" packages ${index} presets)
+  string(FIND "${presets}" "\"${KORVELIX_PRESET}\"" named)
+  set(made OFF)
+  if(NOT named EQUAL -1 AND NOT (KORVELIX_SANITIZE OR KORVELIX_FUZZ OR KORVELIX_COVERAGE))
+    set(made ON)
+    list(APPEND made_here ${index})
   endif()
-  set(copyright_holders "${CMAKE_MATCH_1}")
-  # Every line of the licence indented by one blank; an empty line is " .".
-  string(REPLACE "\n\n" "\n.\n" licence_body "${CMAKE_MATCH_2}")
-  string(REPLACE "\n" "\n " licence_body " ${licence_body}")
-  file(CONFIGURE OUTPUT ${debian_dir}/copyright CONTENT [[
-Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
-Upstream-Name: @PROJECT_NAME@
-Upstream-Contact: @KORVELIX_MAINTAINER@
-
-Files: *
-Copyright: @copyright_holders@
-License: Expat
-@licence_body@
-]] @ONLY)
-
-  install(FILES ${debian_dir}/korvelix.1.gz
-          DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT debian EXCLUDE_FROM_ALL)
-  install(FILES ${debian_dir}/copyright ${debian_dir}/changelog.gz
-          DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
-endif()
-
-# The RPM package's own files, made where the .rpm can be (KORVELIX_RPM: a
-# static Linux build for this machine). Debian's rpmbuild leaves the page as
-# it is (its brp-compress is written for bash and runs under dash), so it is
-# compressed here. The licence goes where Fedora keeps licences.
-if(KORVELIX_RPM)
-  set(rpm_dir ${PROJECT_BINARY_DIR}/rpm)
-  set(rpm_files)
-  korvelix_compress(RPM ${rpm_dir} rpm_files doc/korvelix.1)
-  add_custom_target(korvelix_rpm_files ALL DEPENDS ${rpm_files})
-  install(FILES ${rpm_dir}/korvelix.1.gz
-          DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT rpm EXCLUDE_FROM_ALL)
-  install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/licenses/${PROJECT_NAME}
-          COMPONENT rpm EXCLUDE_FROM_ALL)
-  korvelix_rpm_changelog(${PROJECT_SOURCE_DIR}/doc/changelog ${KORVELIX_RPM_RELEASE}
-                         ${rpm_dir}/changelog)
-endif()
+  if(format STREQUAL plain)
+    korvelix_package_rules(${index} "" files_${format})
+  elseif(made)
+    korvelix_package_rules(${index} EXCLUDE_FROM_ALL files_${format})
+  endif()
+endforeach()
 
 # --- CPack -----------------------------------------------------------------
 
@@ -185,126 +219,103 @@ set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "KORVELIX developers")
 set(CPACK_PACKAGE_CONTACT ${KORVELIX_MAINTAINER})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "generator of FILTER statement lists for testing QIRO routers")
-string(CONCAT CPACK_PACKAGE_DESCRIPTION
-    "korvelix writes a list of up to 1000 FILTER statements for an interface of\n"
-    "a QIRO router, so that the router can be tested with a large number of\n"
-    "filters. The list is meant to be redirected into a file and included in\n"
-    "the router's control file, QIRO.CTL.")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY ${summary})
+set(CPACK_PACKAGE_DESCRIPTION ${description})
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
 set(CPACK_STRIP_FILES ON)
-# Beside each package, <package>.sha256, for `sha256sum -c`.
-set(CPACK_PACKAGE_CHECKSUM SHA256)
-
-if(WIN32)
-  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
-    set(CPACK_SYSTEM_NAME win64)
-  else()
-    set(CPACK_SYSTEM_NAME win32)
-  endif()
-else()
-  set(CPACK_SYSTEM_NAME ${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR})
-endif()
 
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${KORVELIX_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
-# The .rpm (the target package_rpm, below), for Fedora and RHEL.
-if(KORVELIX_RPM)
-  set(CPACK_RPM_PACKAGE_RELEASE ${KORVELIX_RPM_RELEASE})
-  # SPDX's name for LICENSE's licence, as Fedora writes licences.
-  set(CPACK_RPM_PACKAGE_LICENSE MIT)
-  # RPM's summary is a capitalised phrase, Debian's a lower-case one.
-  string(SUBSTRING ${CPACK_PACKAGE_DESCRIPTION_SUMMARY} 0 1 first)
-  string(SUBSTRING ${CPACK_PACKAGE_DESCRIPTION_SUMMARY} 1 -1 others)
-  string(TOUPPER ${first} first)
-  set(CPACK_RPM_PACKAGE_SUMMARY "${first}${others}")
-  # Else CPack's generic text.
-  set(CPACK_RPM_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
-  # Fedora has stopped using groups, but rpmlint wants one (and takes rpm's
-  # "Unspecified" for none): RPM's old group of network tools, as Debian's
-  # section net, not CPack's "unknown".
-  set(CPACK_RPM_PACKAGE_GROUP Applications/Internet)
-  set(CPACK_RPM_CHANGELOG_FILE ${rpm_dir}/changelog)
-  set(CPACK_RPM_COMPRESSION_TYPE gzip)
-  # rpmbuild's name for it, korvelix-VERSION-RELEASE.ARCH.rpm, not CPack's.
-  set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
-  # Marked as a licence (README.md and the page are marked as documentation
-  # by the folders they are in).
-  set(CPACK_RPM_USER_FILELIST
-      "%license /usr/${CMAKE_INSTALL_DATAROOTDIR}/licenses/${PROJECT_NAME}/LICENSE")
-  # It owns its own folders only; the others are the system's (Fedora's
-  # filesystem package).
-  set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
-      /usr/${CMAKE_INSTALL_MANDIR} /usr/${CMAKE_INSTALL_MANDIR}/man1
-      /usr/${CMAKE_INSTALL_DATAROOTDIR}/licenses)
-  # The same bytes from any folder, at any time and on any host (with
-  # SOURCE_DATE_EPOCH in cpack's environment, below, and the folders' modes
-  # set before cpack packs): the build time SOURCE_DATE_EPOCH, a fixed host
-  # name.
-  string(CONCAT CPACK_RPM_SPEC_MORE_DEFINE
-      "%define packager ${KORVELIX_MAINTAINER}\n"
-      "%define use_source_date_epoch_as_buildtime 1\n"
-      "%define _buildhost reproducible\n"
-      # In place of rpm's scripts after %install (CPack has stripped the
-      # executable; they would strip its .comment section too, so that it
-      # differed from the .tar.gz's, and fail to compress the page anyway):
-      # every file's date SOURCE_DATE_EPOCH. rpm's
-      # clamp_mtime_to_source_date_epoch only takes later dates back to it:
-      # README.md from a checkout older than the last commit kept its own.
-      "%define __os_install_post find %{buildroot} -exec touch -h -d @$SOURCE_DATE_EPOCH {} +\n"
-      # No /usr/lib/.build-id links: they are for a debuginfo package, and
-      # there is none (CPack gives rpmbuild no build folder to make one
-      # in).
-      "%define _build_id_links none\n"
-      # rpm takes a static PIE's GNU_HASH section for a need of the dynamic
-      # loader, which it does without.
-      "%global __requires_exclude ^rtld[(]GNU_HASH[)]$\n")
-endif()
+# The .rpm, for Fedora and RHEL.
+# SPDX's name for LICENSE's licence, as Fedora writes licences.
+set(CPACK_RPM_PACKAGE_LICENSE MIT)
+# RPM's summary is a capitalised phrase, Debian's a lower-case one.
+string(SUBSTRING ${summary} 0 1 first)
+string(SUBSTRING ${summary} 1 -1 others)
+string(TOUPPER ${first} first)
+set(CPACK_RPM_PACKAGE_SUMMARY "${first}${others}")
+# Else CPack's generic text.
+set(CPACK_RPM_PACKAGE_DESCRIPTION ${description})
+# Fedora has stopped using groups, but rpmlint wants one (and takes rpm's
+# "Unspecified" for none): RPM's old group of network tools, as Debian's
+# section net, not CPack's "unknown".
+set(CPACK_RPM_PACKAGE_GROUP Applications/Internet)
+set(CPACK_RPM_COMPRESSION_TYPE gzip)
+# The same bytes from any folder, at any time and on any host (with
+# SOURCE_DATE_EPOCH in cpack's environment, below, and the folders' modes
+# set before cpack packs): the build time SOURCE_DATE_EPOCH, a fixed host
+# name.
+string(CONCAT CPACK_RPM_SPEC_MORE_DEFINE
+    "%define packager ${KORVELIX_MAINTAINER}\n"
+    "%define use_source_date_epoch_as_buildtime 1\n"
+    "%define _buildhost reproducible\n"
+    # In place of rpm's scripts after %install (CPack has stripped the
+    # executable; they would strip its .comment section too, so that it
+    # differed from the .tar.gz's, and fail to compress the page anyway):
+    # every file's date SOURCE_DATE_EPOCH. rpm's
+    # clamp_mtime_to_source_date_epoch only takes later dates back to it:
+    # README.md from a checkout older than the last commit kept its own.
+    "%define __os_install_post find %{buildroot} -exec touch -h -d @$SOURCE_DATE_EPOCH {} +\n"
+    # No /usr/lib/.build-id links: they are for a debuginfo package, and
+    # there is none (CPack gives rpmbuild no build folder to make one in).
+    "%define _build_id_links none\n"
+    # rpm takes a static PIE's GNU_HASH section for a need of the dynamic
+    # loader, which it does without.
+    "%global __requires_exclude ^rtld[(]GNU_HASH[)]$\n")
 
-# What `cpack` makes when no -G is given: the package that this build can
-# carry, KORVELIX_PACKAGE, made by the target KORVELIX_PACKAGE_TARGET (below)
-# and checked by the tests labelled package once it is made. Lintian rejects
-# a statically linked program in a Debian package, and the archives carry
-# the static one, which runs on any Linux. The instrumented builds make none
-# worth checking.
-set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-${CPACK_SYSTEM_NAME})
-if(WIN32)
-  set(CPACK_GENERATOR ZIP)
-  set(KORVELIX_PACKAGE_TARGET package_zip)
-  set(KORVELIX_PACKAGE ${PROJECT_BINARY_DIR}/${CPACK_PACKAGE_FILE_NAME}.zip)
-elseif(KORVELIX_STATIC)
-  set(CPACK_GENERATOR TGZ)
-  set(KORVELIX_PACKAGE_TARGET package_archive)
-  set(KORVELIX_PACKAGE ${PROJECT_BINARY_DIR}/${CPACK_PACKAGE_FILE_NAME}.tar.gz)
-else()
-  set(CPACK_GENERATOR DEB)
-  set(KORVELIX_PACKAGE_TARGET package_deb)
-  # Debian's name for the machine, as dpkg gives it: amd64 for x86_64.
-  find_program(KORVELIX_DPKG dpkg)
-  if(KORVELIX_DPKG)
-    execute_process(COMMAND ${KORVELIX_DPKG} --print-architecture
-                    OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE
-                    OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-    set(CPACK_DEBIAN_FILE_NAME
-        ${PROJECT_NAME}_${PROJECT_VERSION}_${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}.deb)
-    set(KORVELIX_PACKAGE ${PROJECT_BINARY_DIR}/${CPACK_DEBIAN_FILE_NAME})
+# What cpack is told for each package made here, in the file it reads once
+# for each generator (CPACK_PROJECT_CONFIG_FILE): the component, the file's
+# name, and for the .rpm its release, changelog and file list.
+set(options)
+foreach(index IN LISTS made_here)
+  string(JSON format GET "${rows}" packages ${index} format)
+  string(JSON generator GET "${rows}" packages ${index} generator)
+  korvelix_package_text(${index} "{file}" file)
+  korvelix_package_text(${index} "{folder}" folder)
+  string(APPEND options "if(CPACK_GENERATOR STREQUAL \"${generator}\")\n"
+                        "  set(component ${format})\n"
+                        "  set(CPACK_PACKAGE_FILE_NAME ${folder})\n"
+                        "  set(CPACK_DEBIAN_FILE_NAME ${file})\n"
+                        "  set(CPACK_RPM_FILE_NAME ${file})\n")
+  if(format STREQUAL "rpm")
+    string(JSON release GET "${rows}" packages ${index} release)
+    korvelix_rpm_changelog(${PROJECT_SOURCE_DIR}/doc/changelog ${release}
+                           ${PROJECT_BINARY_DIR}/packaging/rpm/changelog)
+    # The licence marked as such (README.md and the page are documentation
+    # by the folders they are in); the package owns the folders named after
+    # it, and leaves the system's to the system (Fedora's filesystem).
+    set(owned_elsewhere)
+    string(JSON count LENGTH "${rows}" packages ${index} holds)
+    math(EXPR last "${count} - 1")
+    foreach(member RANGE ${last})
+      string(JSON path MEMBER "${rows}" packages ${index} holds ${member})
+      string(JSON kind GET "${rows}" packages ${index} holds ${path})
+      if(kind STREQUAL "licence")
+        string(APPEND options "  set(CPACK_RPM_USER_FILELIST \"%license ${path}\")\n")
+      endif()
+      get_filename_component(parent ${path} DIRECTORY)
+      while(parent MATCHES "^/usr/.")
+        if(NOT parent MATCHES "/${PROJECT_NAME}$")
+          list(APPEND owned_elsewhere ${parent})
+        endif()
+        get_filename_component(parent ${parent} DIRECTORY)
+      endwhile()
+    endforeach()
+    list(REMOVE_DUPLICATES owned_elsewhere)
+    string(APPEND options
+      "  set(CPACK_RPM_PACKAGE_RELEASE ${release})\n"
+      "  set(CPACK_RPM_CHANGELOG_FILE \"${PROJECT_BINARY_DIR}/packaging/rpm/changelog\")\n"
+      "  set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION ${owned_elsewhere})\n"
+      "  # Installed where its file list says.\n"
+      "  set(CPACK_PACKAGE_RELOCATABLE OFF)\n")
   endif()
-endif()
-if(KORVELIX_SANITIZE OR KORVELIX_FUZZ OR KORVELIX_COVERAGE)
-  unset(KORVELIX_PACKAGE)
-endif()
-# include(CPack) takes CPACK_GENERATOR over as a loop variable of its own.
-set(KORVELIX_PACKAGE_GENERATOR ${CPACK_GENERATOR})
+  string(APPEND options "endif()\n")
+endforeach()
 
-# Read by cpack once for each generator, with CPACK_GENERATOR naming it; the
-# CPACK_KORVELIX_ values reach it through CPackConfig.cmake.
-set(CPACK_KORVELIX_STATIC ${KORVELIX_STATIC})
-set(CPACK_KORVELIX_RPM ${KORVELIX_RPM})
-set(CPACK_KORVELIX_ARCHIVE_COMPONENTS ${KORVELIX_ARCHIVE_COMPONENTS})
 set(CPACK_KORVELIX_CHANGELOG ${PROJECT_SOURCE_DIR}/doc/changelog)
 set(CPACK_KORVELIX_BINARY_DIR ${PROJECT_BINARY_DIR})
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/KorvelixCPackOptions.cmake)
@@ -337,66 +348,35 @@ if(CPACK_GENERATOR MATCHES "^(DEB|RPM)$")
                         "for version ${CPACK_PACKAGE_VERSION}: ${latest}")
   endif()
 endif()
-if(CPACK_GENERATOR STREQUAL "DEB")
-  if(CPACK_KORVELIX_STATIC)
-    message(FATAL_ERROR "The Debian package is made from a build configured "
-                        "with -DKORVELIX_STATIC=OFF; this build links statically.")
-  endif()
-  set(components program readme debian)
-elseif(CPACK_GENERATOR STREQUAL "RPM")
-  if(NOT CPACK_KORVELIX_RPM)
-    message(FATAL_ERROR "The .rpm is made from a static Linux build for this "
-                        "machine, with the target package_rpm.")
-  endif()
-  find_program(rpmbuild rpmbuild)
-  if(NOT rpmbuild)
-    message(FATAL_ERROR "The .rpm needs rpmbuild (tools/needs.txt names its package)")
-  endif()
-  # Installed where its file list says: the man page and the licence would
-  # not be found elsewhere.
-  set(CPACK_PACKAGE_RELOCATABLE OFF)
-  set(components program readme rpm)
-else()
-  if(NOT CPACK_KORVELIX_STATIC)
-    message(FATAL_ERROR "The ${CPACK_GENERATOR} archive carries the static "
-                        "executable; this build was configured with -DKORVELIX_STATIC=OFF.")
-  endif()
-  set(components ${CPACK_KORVELIX_ARCHIVE_COMPONENTS})
+unset(component)
+@options@if(NOT component)
+  message(FATAL_ERROR "This build makes no ${CPACK_GENERATOR} package (cmake/packages.json)")
 endif()
-# One package, its files installed component by component into one tree.
-set(CPACK_INSTALL_CMAKE_PROJECTS)
-foreach(component IN LISTS components)
-  list(APPEND CPACK_INSTALL_CMAKE_PROJECTS
-       "${CPACK_KORVELIX_BINARY_DIR}" "${CPACK_PACKAGE_NAME}" ${component} /)
-endforeach()
+set(CPACK_INSTALL_CMAKE_PROJECTS "${CPACK_KORVELIX_BINARY_DIR}" "${CPACK_PACKAGE_NAME}" ${component} /)
 ]] @ONLY)
 
 include(CPack)
 
-# korvelix_package_target(NAME GENERATOR): the target NAME makes this
-# build's package with cpack's GENERATOR (cmake/cpack.sh), under umask 022
-# whatever the caller's. CPack takes the modes of a .deb's own members
-# (debian-binary, control.tar.gz, data.tar.gz) from the files it has just
-# written, so a strict umask would give other bytes; every folder inside a
-# package is set apart from the umask (KorvelixCPackDirectories.cmake). The
-# package presets build these targets rather than `package`.
-function(korvelix_package_target name generator)
-  add_custom_target(${name}
+# The target of a package made here, package_<format>: cmake/cpack.sh runs
+# cpack, under umask 022 whatever the caller's (CPack
+# takes the modes of a .deb's own members, debian-binary, control.tar.gz and
+# data.tar.gz, from the files it has just written; every folder inside a
+# package is set apart from the umask by KorvelixCPackDirectories.cmake).
+foreach(index IN LISTS made_here)
+  string(JSON format GET "${rows}" packages ${index} format)
+  string(JSON generator GET "${rows}" packages ${index} generator)
+  korvelix_package_text(${index} "{file}" file)
+  set(package ${PROJECT_BINARY_DIR}/${file})
+  add_custom_command(
+    OUTPUT ${package}
     COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/cpack.sh ${CMAKE_CPACK_COMMAND} ${generator}
             ${PROJECT_BINARY_DIR}/CPackConfig.cmake
+    DEPENDS korvelix ${files_${format}} ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
+            ${PROJECT_SOURCE_DIR}/doc/korvelix.1 ${PROJECT_SOURCE_DIR}/doc/changelog
+            ${PROJECT_SOURCE_DIR}/cmake/cpack.sh ${KORVELIX_PACKAGE_ROWS}
+            ${CPACK_PROJECT_CONFIG_FILE} ${PROJECT_BINARY_DIR}/CPackConfig.cmake
     WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
-    COMMENT "Making the ${generator} package"
+    COMMENT "Making ${file}"
     VERBATIM)
-  # What the packages hold that the build makes.
-  add_dependencies(${name} korvelix)
-  foreach(files korvelix_debian_files korvelix_rpm_files)
-    if(TARGET ${files})
-      add_dependencies(${name} ${files})
-    endif()
-  endforeach()
-endfunction()
-korvelix_package_target(${KORVELIX_PACKAGE_TARGET} ${KORVELIX_PACKAGE_GENERATOR})
-# The .rpm by a step of its own, so that no other package needs rpmbuild.
-if(KORVELIX_RPM)
-  korvelix_package_target(package_rpm RPM)
-endif()
+  add_custom_target(package_${format} DEPENDS ${package})
+endforeach()

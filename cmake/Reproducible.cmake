@@ -45,7 +45,7 @@ endif()
 if(NOT KORVELIX_SOURCE_DATE_EPOCH MATCHES "^[0-9]+$")
   message(FATAL_ERROR "SOURCE_DATE_EPOCH is not a count of seconds: ${KORVELIX_SOURCE_DATE_EPOCH}")
 endif()
-message(STATUS "Dates in the packages: ${KORVELIX_SOURCE_DATE_EPOCH} (${epoch_origin})")
+message(VERBOSE "Dates in the packages: ${KORVELIX_SOURCE_DATE_EPOCH} (${epoch_origin})")
 
 # The instrumented builds (sanitizer, fuzz, coverage) keep their real paths:
 # gcov and the symbolizer find the sources by them.

@@ -1,26 +1,28 @@
 #!/usr/bin/env python3
-"""Checks what `cmake --install` of a build puts into an empty prefix: exactly
-the expected files, the manual page as it stands in the sources, and a
-korvelix that writes the list for `korvelix WAN 3` byte for byte.
+"""Checks what `cmake --install` of a build puts into an empty prefix: the
+files of its row in cmake/packages.json (the .tar.gz's on Linux, the .zip's
+on Windows) without their folder, and nothing else; each as its source has
+it; and a korvelix that writes the list for `korvelix WAN 3` byte for byte.
 
-    install_tree.py --cmake CMAKE --build-dir DIR --program PATH [--page SRC]
-                    [--runner "COMMAND ..."] FILE...
+    install_tree.py --cmake CMAKE --build-dir DIR --row FORMAT [--runner "WORD ..."]
 
-PATH and FILE are relative to the prefix; --page names the source of the
-installed share/man/man1/korvelix.1; --runner runs the installed program
-(a cross build's emulator).
+--runner runs the installed program (a cross build's emulator, Wine), as
+shell words.
 """
 
 import argparse
-import filecmp
+import json
 import os
+import shlex
 import subprocess
 import sys
 import tempfile
 
-from packages import run_wan_3
+SOURCES = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.join(SOURCES, "tests", "blackbox"))
+from harness import Started, differences, listing  # noqa: E402
 
-INSTALLED_PAGE = "share/man/man1/korvelix.1"
+SOURCE_OF = {"manual page": "doc/korvelix.1", "readme": "README.md", "licence": "LICENSE"}
 
 
 def files_under(prefix):
@@ -34,26 +36,35 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--cmake", required=True)
     parser.add_argument("--build-dir", required=True)
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--page")
+    parser.add_argument("--row", required=True)
     parser.add_argument("--runner", default="")
-    parser.add_argument("files", nargs="+")
     options = parser.parse_args()
+    with open(os.path.join(SOURCES, "cmake", "packages.json"), encoding="utf-8") as rows:
+        row = next(row for row in json.load(rows)["packages"] if row["format"] == options.row)
+    holds = {path.removeprefix("{folder}/"): kind for path, kind in row["holds"].items()}
 
     failures = []
     with tempfile.TemporaryDirectory() as prefix:
         subprocess.run([options.cmake, "--install", options.build_dir, "--prefix", prefix],
-                       stdout=subprocess.DEVNULL, check=True)
+                       stdout=subprocess.DEVNULL, check=True, timeout=120)
         installed = files_under(prefix)
         print("installed:", " ".join(installed))
-        if installed != sorted(options.files):
-            failures.append("expected exactly: " + " ".join(sorted(options.files)))
-        if options.page and not filecmp.cmp(options.page, os.path.join(prefix, INSTALLED_PAGE),
-                                            shallow=False):
-            failures.append(f"the installed {INSTALLED_PAGE} differs from {options.page}")
-        failure = run_wan_3(os.path.join(prefix, options.program), options.runner)
-        if failure:
-            failures.append(failure)
+        if installed != sorted(holds):
+            failures.append("expected exactly: " + " ".join(sorted(holds)))
+        for path, kind in holds.items():
+            if kind in SOURCE_OF and os.path.isfile(os.path.join(prefix, path)):
+                with open(os.path.join(prefix, path), "rb") as got, \
+                        open(os.path.join(SOURCES, SOURCE_OF[kind]), "rb") as source:
+                    if got.read() != source.read():
+                        failures.append(f"the installed {path} differs from {SOURCE_OF[kind]}")
+        program = next(path for path, kind in holds.items() if kind == "program")
+        with Started(argv=shlex.split(options.runner) + [os.path.join(prefix, program), "WAN",
+                                                          "3"],
+                     shown=f"{program} WAN 3", stdout=subprocess.PIPE,
+                     stderr=subprocess.PIPE) as started:
+            got = (*started.communicate(), started.wait())
+        failures += [f"{program} WAN 3: {account}"
+                     for account in differences(got, (listing(b"WAN", 3), b"", 0))]
     for failure in failures:
         print("FAIL", failure)
     return 1 if failures else 0

@@ -1,30 +1,26 @@
 #!/usr/bin/env python3
-"""Checks a package that the build made, as a user would meet it: its files,
-its fields, its checksum file, and the korvelix it holds, run on WAN 3.
+"""Checks the packages that the packages preset made in its folder, each as a
+user meets it, against its row of cmake/packages.json: the files it holds
+and nothing else, each as its source has it, its folders open to all, the
+korvelix in it run as the row says, and what the format asks beside (a
+.deb's fields, an .rpm's header and its install into an empty root); a
+linter on the .deb and the .rpm; and the folder's SHA256SUMS.
 
-    packages.py archive PACKAGE --page PAGE --readelf READELF [--executable static|static-pie]
-                [--runner "COMMAND ..."]
-    packages.py deb PACKAGE --page PAGE --version VERSION --maintainer "NAME <ADDRESS>"
-                --hardening SCRIPT
-    packages.py deb-lintian PACKAGE
-    packages.py rpm PACKAGE --page PAGE --licence LICENSE --version VERSION --release RELEASE
-                --maintainer "NAME <ADDRESS>" --source-date-epoch SECONDS
-    packages.py rpm-lint PACKAGE --rpmlint-config CONFIG
-    packages.py zip PACKAGE --runner "COMMAND ..."
+    packages.py FORMAT FOLDER --version V [--source-date-epoch N]
+    packages.py lintian|rpmlint|sums FOLDER --version V
 
-PAGE and LICENSE are the sources of the files the package must carry unchanged;
---runner runs the packaged program (a cross build's emulator, Wine).
-Exit status 0 when every check holds, 1 with each failure on its own line,
-77 when a tool the check needs is missing, or the package was not made.
+FORMAT is a row's format (archive, deb, rpm, zip): every package of that
+row in FOLDER is checked. Exit status 0 when every check holds, 1 with each
+failure on its own line, 77 when a tool a check needs is missing or no
+package of the row was made.
 """
 
 import argparse
-import glob
 import gzip
 import hashlib
+import json
 import os
 import re
-import shlex
 import shutil
 import socket
 import subprocess
@@ -33,214 +29,225 @@ import tarfile
 import tempfile
 import zipfile
 
-WAN_3 = b"".join(line + b"\r\n" for line in [
-    b"; Creating 3 filters for interface WAN",
-    b"FILTER WAN PERMIT OUT * * *:1000",
-    b"FILTER WAN PERMIT OUT * * *:1001",
-    b"FILTER WAN PERMIT OUT * * *:1002",
-])
+SOURCES = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.join(SOURCES, "tests", "blackbox"))
+from harness import Started, differences, listing  # noqa: E402
 
-
-class Skip(Exception):
-    """A tool the check needs is missing."""
-
-
-def needs(tool, package):
-    if not shutil.which(tool):
-        raise Skip(f"needs {tool} (tools/needs.txt names its package)")
-
-
-def run_wan_3(program, runner=""):
-    """What is wrong with `program WAN 3`, or None when it writes the four
-    lines exactly, nothing else, and ends with status 0."""
-    done = subprocess.run(shlex.split(runner) + [program, "WAN", "3"], stdin=subprocess.DEVNULL,
-                          capture_output=True, timeout=60)
-    if (done.returncode, done.stdout, done.stderr) == (0, WAN_3, b""):
-        return None
-    return (f"{os.path.basename(program)} WAN 3 gave status {done.returncode}, "
-            f"stdout {done.stdout[:200]!r}, stderr {done.stderr[:200]!r}")
-
-
-def checksum_failures(package):
-    """The checksum file beside the package, read as `sha256sum -c` reads it:
-    one line, the package's SHA-256 and its name."""
-    path = package + ".sha256"
-    if not os.path.isfile(path):
-        return [f"no {os.path.basename(path)} beside the package"]
-    with open(path, encoding="ascii", errors="replace") as file:
-        fields = file.read().split()
-    with open(package, "rb") as file:
-        digest = hashlib.sha256(file.read()).hexdigest()
-    name = os.path.basename(package)
-    if len(fields) != 2 or fields[1].lstrip("*") != name:
-        return [f"{os.path.basename(path)} does not name {name}: {fields[:2]}"]
-    if fields[0] != digest:
-        return [f"{os.path.basename(path)} says {fields[0]}, the package's SHA-256 is {digest}"]
-    return []
-
-
-def list_failures(what, got, expected):
-    missing = sorted(set(expected) - set(got))
-    extra = sorted(set(got) - set(expected))
-    return ([f"{what} lacks {path}" for path in missing] +
-            [f"{what} holds {path}, which it should not" for path in extra])
-
-
-def same_page(page, data):
-    with open(page, "rb") as source:
-        return source.read() == data
-
-
-def readelf(tool, *options_and_file):
-    return subprocess.run([tool, *options_and_file], capture_output=True, text=True,
-                          check=True).stdout
-
-
-def executable_failures(program, readelf_tool, kind):
-    """The packaged executable must be the static one the build links, and
-    stripped: a user's copy needs no library and carries no symbols."""
-    header = readelf(readelf_tool, "-h", program)
-    segments = readelf(readelf_tool, "-l", "-W", program)
-    sections = readelf(readelf_tool, "-S", "-W", program)
-    failures = []
-    elf_type = "DYN" if kind == "static-pie" else "EXEC"
-    if f"Type:                              {elf_type}" not in header:
-        failures.append(f"{program} is not of ELF type {elf_type} ({kind})")
-    if "INTERP" in segments:
-        failures.append(f"{program} names a program interpreter: it is not static")
-    if ".symtab" in sections:
-        failures.append(f"{program} is not stripped")
-    return failures
-
-
-def check_archive(options, scratch):
-    package = options.package
-    top = os.path.basename(package).removesuffix(".tar.gz")
-    expected = [f"{top}/{path}" for path in ("bin/korvelix", "share/man/man1/korvelix.1",
-                                             "share/doc/korvelix/README.md",
-                                             "share/doc/korvelix/LICENSE")]
-    with tarfile.open(package) as archive:
-        members = archive.getmembers()
-        failures = list_failures(os.path.basename(package),
-                                 [m.name for m in members if not m.isdir()], expected)
-        failures += [f"{m.name} is outside the one folder {top}/" for m in members
-                     if m.name != top and not m.name.startswith(top + "/")]
-        failures += [f"{m.name} has mode {m.mode:o}, not 755: not every user can open it"
-                     for m in members if m.isdir() and m.mode != 0o755]
-        files = {m.name: archive.extractfile(m).read() for m in members if m.isfile()}
-    program = os.path.join(scratch, "korvelix")
-    if f"{top}/bin/korvelix" in files:
-        with open(program, "wb") as copy:
-            copy.write(files[f"{top}/bin/korvelix"])
-        os.chmod(program, 0o755)
-        failures += executable_failures(program, options.readelf, options.executable)
-        failures += filter(None, [run_wan_3(program, options.runner)])
-    page = files.get(f"{top}/share/man/man1/korvelix.1")
-    if page is not None and not same_page(options.page, page):
-        failures.append(f"the packaged manual page differs from {options.page}")
-    return failures
-
-
-def deb_fields(package):
-    info = subprocess.run(["dpkg-deb", "--field", package], capture_output=True, text=True,
-                          check=True).stdout
-    fields, name = {}, None
-    for line in info.splitlines():
-        if line.startswith(" ") and name:
-            fields[name] += "\n" + line
-        else:
-            name, _, value = line.partition(": ")
-            fields[name] = value
-    return fields
-
-
-def check_deb(options, scratch):
-    needs("dpkg-deb", "dpkg")
-    package = options.package
-    fields = deb_fields(package)
-    failures = []
-    wanted = {"Package": "korvelix", "Version": options.version, "Section": "net",
-              "Maintainer": options.maintainer}
-    for name, value in wanted.items():
-        if fields.get(name) != value:
-            failures.append(f"field {name} is {fields.get(name)!r}, not {value!r}")
-    if "libc6 (>= " not in fields.get("Depends", ""):
-        failures.append(f"Depends names no libc6 version: {fields.get('Depends')!r}")
-    summary, _, long_description = fields.get("Description", "").partition("\n")
-    if not summary or not long_description.strip():
-        failures.append("the Description lacks its summary or its long description")
-
-    contents = subprocess.run(["dpkg-deb", "--contents", package], capture_output=True,
-                              text=True, check=True).stdout
-    files = [line.split()[-1].removeprefix("./") for line in contents.splitlines()
-             if not line.startswith("d")]
-    failures += [f"{line.split()[-1]} is {line.split()[0]}, not drwxr-xr-x"
-                 for line in contents.splitlines()
-                 if line.startswith("d") and not line.startswith("drwxr-xr-x ")]
-    failures += list_failures(os.path.basename(package), files, [
-        "usr/bin/korvelix", "usr/share/man/man1/korvelix.1.gz",
-        "usr/share/doc/korvelix/README.md", "usr/share/doc/korvelix/copyright",
-        "usr/share/doc/korvelix/changelog.gz"])
-
-    subprocess.run(["dpkg-deb", "-x", package, scratch], check=True)
-    program = os.path.join(scratch, "usr", "bin", "korvelix")
-    if os.path.isfile(program):
-        failures += filter(None, [run_wan_3(program)])
-        hardening = subprocess.run(["sh", options.hardening, program], capture_output=True,
-                                   text=True)
-        if hardening.returncode == 77:
-            raise Skip(hardening.stdout.strip())
-        if hardening.returncode != 0:
-            failures.append(f"the packaged korvelix is not hardened:\n{hardening.stdout}")
-    page = os.path.join(scratch, "usr", "share", "man", "man1", "korvelix.1.gz")
-    if os.path.isfile(page) and not same_page(options.page, gzip.open(page).read()):
-        failures.append(f"the packaged manual page differs from {options.page}")
-    return failures
-
-
-def check_deb_lintian(options, _scratch):
-    """Lintian: no error. Its warnings and notes are shown for a reader."""
-    needs("lintian", "lintian")
-    done = subprocess.run(["lintian", "--display-info", options.package], capture_output=True,
-                          text=True)
-    print(done.stdout, end="")
-    errors = [line for line in done.stdout.splitlines() if line.startswith("E:")]
-    if done.returncode not in (0, 2) and not errors:
-        return [f"lintian itself failed with status {done.returncode}: {done.stderr.strip()}"]
-    return [f"lintian: {line}" for line in errors]
-
-
-def check_zip(options, scratch):
-    package = options.package
-    top = os.path.basename(package).removesuffix(".zip")
-    with zipfile.ZipFile(package) as archive:
-        names = [name for name in archive.namelist() if not name.endswith("/")]
-        archive.extractall(scratch)
-    failures = list_failures(os.path.basename(package), names,
-                             [f"{top}/{name}" for name in ("korvelix.exe", "README.md", "LICENSE")])
-    program = os.path.join(scratch, top, "korvelix.exe")
-    if os.path.isfile(program):
-        failures += filter(None, [run_wan_3(program, options.runner)])
-    return failures
-
-
-# The .rpm's files: path, mode and flags (d %doc, l %license), all root's. The
-# folders it owns are its own; /usr/share/man/man1 and the like are the
-# system's.
-RPM_FILES = [
-    ("/usr/bin/korvelix", "-rwxr-xr-x", ""),
-    ("/usr/share/doc/korvelix", "drwxr-xr-x", ""),
-    ("/usr/share/doc/korvelix/README.md", "-rw-r--r--", "d"),
-    ("/usr/share/licenses/korvelix", "drwxr-xr-x", ""),
-    ("/usr/share/licenses/korvelix/LICENSE", "-rw-r--r--", "l"),
-    ("/usr/share/man/man1/korvelix.1.gz", "-rw-r--r--", "d"),
-]
+# Where each kind of member comes from, in the sources.
+SOURCE_OF = {"manual page": "doc/korvelix.1", "readme": "README.md", "licence": "LICENSE",
+             "changelog": "doc/changelog"}
 # What CPack writes when it is told no summary or description.
 PLACEHOLDERS = ["no package description available", "This is an installer created using CPack"]
 # What Debian's rpm says at every install and erase, whatever the package.
 DEBIAN_RPM_NOTICE = (
     "rpm: RPM should not be used directly install RPM packages, use Alien instead!",
     "rpm: However assuming you know what you are doing...")
+
+
+class Skip(Exception):
+    """A tool the check needs is missing, or there is nothing to check."""
+
+
+def needs(tool):
+    if not shutil.which(tool):
+        raise Skip(f"needs {tool} (tools/needs.txt names its package)")
+
+
+def output(command, **options):
+    """The standard output of a command that must succeed, by a deadline."""
+    with Started(argv=command, shown=" ".join(command[:3]), timeout=120,
+                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, **options) as started:
+        stdout, stderr = started.communicate()
+        if started.wait() != 0:
+            raise RuntimeError(f"{' '.join(command)} failed: {stderr.decode(errors='replace')}")
+        return stdout.decode()
+
+
+class Package:
+    """One package of a row: its file, its processor and the names of its
+    row filled in for it."""
+
+    def __init__(self, rows, row, path, arch, version):
+        self.rows, self.row, self.path, self.arch = rows, row, path, arch
+        self.name = os.path.basename(path)
+        self.folder = re.sub(r"\.(tar\.gz|zip|deb|rpm)$", "", self.name)
+        self.names = {"version": version, "release": row.get("release", ""), "arch": arch,
+                      "file": self.name, "folder": self.folder}
+
+    def text(self, template):
+        return re.sub(r"\{(\w+)\}", lambda m: self.names[m[1]], template)
+
+    def holds(self):
+        """{path in the package: kind} by its row."""
+        return {self.text(path): kind for path, kind in self.row["holds"].items()}
+
+
+def packages_of(options, row):
+    """Every package of the row in the folder."""
+    values = {"version": options.version, "release": row.get("release", "")}
+    pieces = re.split(r"\{(\w+)\}", row["file"])
+    pattern = "".join(re.escape(piece) if k % 2 == 0 else
+                      "(?P<arch>[A-Za-z0-9_]+)" if piece == "arch" else re.escape(values[piece])
+                      for k, piece in enumerate(pieces))
+    found = [Package(options.rows, row, os.path.join(options.folder, name),
+                     match.groupdict().get("arch", ""), options.version)
+             for name in sorted(os.listdir(options.folder))
+             for match in [re.fullmatch(pattern, name)] if match]
+    if not found:
+        raise Skip(f"no package of the {row['format']} row in {options.folder}")
+    return found
+
+
+def runner_for(package):
+    """What runs the package's program here: nothing for this machine's,
+    qemu-user for another Linux processor's (the cross presets name it),
+    Wine for Windows'."""
+    if package.row["format"] == "zip":
+        wine = os.path.join(SOURCES, "tests", "wine")
+        subprocess.run([wine, "--server"], stdin=subprocess.DEVNULL, capture_output=True,
+                       timeout=120)
+        return [wine]
+    with open(os.path.join(SOURCES, "CMakePresets.json")) as presets:
+        for preset in json.load(presets)["configurePresets"]:
+            variables = preset.get("cacheVariables", {})
+            if variables.get("KORVELIX_ARCH") == package.arch and \
+                    variables.get("KORVELIX_TOOL_RUNS_NATIVELY") != "ON":
+                return [variables["KORVELIX_QEMU"]]
+    return []
+
+
+def run_failures(package, program):
+    """The row's run of the program: the words after its name, the list
+    they ask for, and nothing else."""
+    words = package.text(package.row["run"]).split()
+    named = re.split(r"[\\/]", words[0])[-1]
+    failures = []
+    if named + (".exe" if program.endswith(".exe") else "") != os.path.basename(program):
+        failures.append(f"the row runs {words[0]}, not the package's {os.path.basename(program)}")
+    arguments = words[1:]
+    command = runner_for(package) + [program, *arguments]
+    with Started(argv=command, shown=" ".join([named, *arguments]), stdout=subprocess.PIPE,
+                 stderr=subprocess.PIPE) as started:
+        got = (*started.communicate(), started.wait())
+    expected = (listing(arguments[0].upper().encode(), int(arguments[1])), b"", 0)
+    return failures + [f"{named} {' '.join(arguments)}: {account}"
+                       for account in differences(got, expected)]
+
+
+def content_failures(package, files, scratch):
+    """Each file's bytes against its source; the program run and checked."""
+    failures = []
+    for path, kind in package.holds().items():
+        data = files.get(path)
+        if data is None:
+            continue
+        source_kind = kind.removesuffix(", compressed")
+        if source_kind != kind:
+            # gzip -9n: no name (FLG bit 3), no time (MTIME), the best level (XFL 2).
+            if data[3] & 0x08 or data[4:8] != bytes(4) or data[8] != 2:
+                failures.append(f"{path} is not compressed as gzip -9n does")
+            data = gzip.decompress(data)
+        if source_kind == "program":
+            program = os.path.join(scratch, os.path.basename(path))
+            with open(program, "wb") as copy:
+                copy.write(data)
+            os.chmod(program, 0o755)
+            failures += run_failures(package, program)
+            failures += executable_failures(package, program)
+        elif source_kind == "copyright":
+            with open(os.path.join(SOURCES, "LICENSE"), "rb") as licence:
+                first = licence.read().split(b"\n\nPermission", 1)[1].split(b"\n", 1)[0]
+            if b"License: Expat" not in data or first not in data:
+                failures.append(f"{path} does not carry LICENSE's licence")
+        else:
+            with open(os.path.join(SOURCES, SOURCE_OF[source_kind]), "rb") as source:
+                if source.read() != data:
+                    failures.append(f"{path} differs from {SOURCE_OF[source_kind]}")
+    return failures
+
+
+def executable_failures(package, program):
+    """A Linux package's korvelix: the static one, stripped, for the .tar.gz
+    and the .rpm (it needs no library and carries no symbols); the
+    hardened dynamic one for the .deb."""
+    if package.row["format"] == "zip":
+        return []
+    if package.row["format"] == "deb":
+        hardening = subprocess.run(["sh", os.path.join(SOURCES, "tests", "checks",
+                                                       "dynamic_hardening.sh"), program],
+                                   capture_output=True, text=True, timeout=120)
+        if hardening.returncode == 77:
+            raise Skip(hardening.stdout.strip())
+        return [f"{package.name}'s korvelix is not hardened:\n{hardening.stdout}"
+                ] if hardening.returncode else []
+    needs("readelf")
+    segments = output(["readelf", "-l", "-W", program])
+    sections = output(["readelf", "-S", "-W", program])
+    return ([f"{package.name}'s korvelix names a program interpreter: it is not static"]
+            if "INTERP" in segments else []) + \
+        ([f"{package.name}'s korvelix is not stripped"] if ".symtab" in sections else [])
+
+
+def list_failures(what, got, expected):
+    missing = sorted(set(expected) - set(got))
+    extra = sorted(set(got) - set(expected))
+    return ([f"{what} lacks {path}" for path in missing] +
+            [f"{what} holds {path}, which its row does not" for path in extra])
+
+
+def read_archive(package, _scratch):
+    with tarfile.open(package.path) as archive:
+        members = archive.getmembers()
+        files = {m.name: archive.extractfile(m).read() for m in members if m.isfile()}
+    failures = [f"{m.name} is outside the one folder {package.folder}/" for m in members
+                if m.name != package.folder and not m.name.startswith(package.folder + "/")]
+    failures += [f"{m.name} has mode {m.mode:o}, not 755: not every user can open it"
+                 for m in members if m.isdir() and m.mode != 0o755]
+    return files, failures
+
+
+def read_zip(package, _scratch):
+    with zipfile.ZipFile(package.path) as archive:
+        files = {name: archive.read(name) for name in archive.namelist()
+                 if not name.endswith("/")}
+    failures = [f"{name} is outside the one folder {package.folder}/" for name in files
+                if not name.startswith(package.folder + "/")]
+    return files, failures
+
+
+def read_deb(package, scratch):
+    needs("dpkg-deb")
+    contents = output(["dpkg-deb", "--contents", package.path]).splitlines()
+    root = os.path.join(scratch, "root")
+    output(["dpkg-deb", "-x", package.path, root])
+    files = {}
+    for line in contents:
+        path = line.split()[-1].removeprefix(".")
+        if not line.startswith("d"):
+            with open(root + path, "rb") as file:
+                files[path] = file.read()
+    failures = [f"{line.split()[-1]} is {line.split()[0]}, not drwxr-xr-x" for line in contents
+                if line.startswith("d") and not line.startswith("drwxr-xr-x ")]
+    return files, failures + deb_field_failures(package)
+
+
+def deb_field_failures(package):
+    fields, name = {}, None
+    for line in output(["dpkg-deb", "--field", package.path]).splitlines():
+        if line.startswith(" ") and name:
+            fields[name] += "\n" + line
+        else:
+            name, _, value = line.partition(": ")
+            fields[name] = value
+    failures = [f"field {name} is {fields.get(name)!r}, not {value!r}" for name, value in
+                {"Package": "korvelix", "Version": package.names["version"], "Section": "net",
+                 "Maintainer": package.rows["maintainer"]}.items() if fields.get(name) != value]
+    if "libc6 (>= " not in fields.get("Depends", ""):
+        failures.append(f"Depends names no libc6 version: {fields.get('Depends')!r}")
+    summary, _, long_description = fields.get("Description", "").partition("\n")
+    if summary != package.rows["summary"] or not long_description.strip():
+        failures.append(f"the Description is not the rows' summary and description: {summary!r}")
+    return failures
 
 
 def run_rpm(command):
@@ -252,164 +259,200 @@ def run_rpm(command):
 
 
 def rpm_query(package, form):
-    status, stdout, said = run_rpm(["rpm", "-qp", "--qf", form, package])
+    status, stdout, said = run_rpm(["rpm", "-qp", "--qf", form, package.path])
     if status != 0:
         raise RuntimeError(f"rpm -qp --qf {form!r} failed: {said}")
     return stdout
 
 
-def rpm_header_failures(options):
-    package = options.package
+def read_rpm(package, scratch):
+    """The .rpm installed into an empty root, as root: its header, its files
+    and folders, and its erasure."""
+    needs("rpm")
+    if os.geteuid() != 0:
+        raise Skip("the install trial needs root (rpm --root changes root)")
+    failures = rpm_header_failures(package)
+    root = os.path.join(scratch, "root")
+    rpm = ["rpm", "--root", root, "--dbpath", "/var/lib/rpm"]
+    for step in (["--initdb"], ["-i", "--nodeps", package.path]):
+        status, _, said = run_rpm(rpm + step)
+        if status != 0:
+            return {}, failures + [f"rpm {' '.join(step)}: status {status}: {said}"]
+    files = {}
+    for folder, _, names in os.walk(os.path.join(root, "usr")):
+        for name in names:
+            with open(os.path.join(folder, name), "rb") as file:
+                files["/" + os.path.relpath(os.path.join(folder, name), root)] = file.read()
+    owned = rpm_owned_folders(package)
+    for step in (["-V", "korvelix"], ["-e", "korvelix"]):
+        status, _, said = run_rpm(rpm + step)
+        if status != 0:
+            failures.append(f"rpm {' '.join(step)}: status {status}: {said}")
+    left = [path for path in [*files, *owned] if os.path.exists(root + path)]
+    if left:
+        failures.append(f"rpm -e left {left}")
+    return files, failures
+
+
+def rpm_owned_folders(package):
+    """The folders the .rpm owns: those named after it; the rest are the
+    system's (Fedora's filesystem package)."""
+    return sorted({os.path.dirname(path) for path in package.holds()
+                   if os.path.basename(os.path.dirname(path)) == "korvelix"})
+
+
+def rpm_header_failures(package):
     failures = []
-    wanted = {"NAME": "korvelix", "VERSION": options.version, "RELEASE": options.release,
-              "LICENSE": "MIT", "PAYLOADCOMPRESSOR": "gzip",
-              "BUILDTIME": options.source_date_epoch}
+    epoch = OPTIONS.source_date_epoch
+    wanted = {"NAME": "korvelix", "VERSION": package.names["version"],
+              "RELEASE": package.names["release"], "LICENSE": "MIT",
+              "PAYLOADCOMPRESSOR": "gzip", "BUILDTIME": epoch,
+              "PACKAGER": package.rows["maintainer"]}
     for tag, value in wanted.items():
         got = rpm_query(package, f"%{{{tag}}}")
         if got != value:
             failures.append(f"{tag} is {got!r}, not {value!r}")
     summary = rpm_query(package, "%{SUMMARY}")
-    if not summary[:1].isupper() or summary.endswith("."):
-        failures.append(f"Summary {summary!r} is not one capitalised phrase")
+    if summary.lower() != package.rows["summary"].lower() or not summary[:1].isupper():
+        failures.append(f"Summary {summary!r} is not the rows' summary, capitalised")
     description = rpm_query(package, "%{DESCRIPTION}")
     if len(description.split()) < 10 or any(text in description for text in PLACEHOLDERS):
         failures.append(f"Description {description!r} does not say what the tool does")
-    if rpm_query(package, "%{PACKAGER}") != options.maintainer:
-        failures.append(f"Packager is not {options.maintainer!r}")
     latest = rpm_query(package, "[%{CHANGELOGNAME}\n]").split("\n")[0]
-    if not latest.endswith(f" - {options.version}-{options.release}"):
-        failures.append(f"the latest %changelog entry is not for "
-                        f"{options.version}-{options.release}: {latest!r}")
+    if not latest.endswith(f" - {package.names['version']}-{package.names['release']}"):
+        failures.append(f"the latest %changelog entry is not for this version: {latest!r}")
     requires = [line for line in rpm_query(package, "[%{REQUIRENAME}\n]").splitlines()
                 if not line.startswith("rpmlib(")]
     if requires:
         failures.append(f"Requires beyond rpmlib(): {requires}, though the executable is static")
     # Made reproducibly: no date but SOURCE_DATE_EPOCH's, no host's name.
     dated = [line for line in rpm_query(package, "[%{FILEMTIMES} %{FILENAMES}\n]").splitlines()
-             if line.split()[0] != options.source_date_epoch]
+             if line.split()[0] != epoch]
     if dated:
-        failures.append(f"files not dated {options.source_date_epoch}: {dated}")
+        failures.append(f"files not dated {epoch}: {dated}")
     if rpm_query(package, "%{BUILDHOST}") in (socket.gethostname(), socket.getfqdn()):
         failures.append("Build Host is this machine's name")
+    # Root's, the program executable, the licence marked %license, the
+    # page and the README %doc by their folders, and the folders it owns.
+    expected = [f"{folder} drwxr-xr-x - root:root" for folder in rpm_owned_folders(package)]
+    for path, kind in package.holds().items():
+        mode = "-rwxr-xr-x" if kind == "program" else "-rw-r--r--"
+        flags = "l" if kind == "licence" else ("d" if path.startswith(("/usr/share/doc/",
+                                                                        "/usr/share/man/")) else "-")
+        expected.append(f"{path} {mode} {flags} root:root")
     files = [" ".join(field or "-" for field in line.split("\t")) for line in
              rpm_query(package, "[%{FILENAMES}\t%{FILEMODES:perms}\t%{FILEFLAGS:fflags}\t"
                                 "%{FILEUSERNAME}:%{FILEGROUPNAME}\n]").splitlines()]
-    failures += list_failures(os.path.basename(package), files,
-                              [f"{path} {mode} {flags or '-'} root:root"
-                               for path, mode, flags in RPM_FILES])
+    return failures + list_failures(package.name, files, expected)
+
+
+READERS = {"archive": read_archive, "zip": read_zip, "deb": read_deb, "rpm": read_rpm}
+
+
+def check_row(options, row):
+    failures = []
+    for package in packages_of(options, row):
+        with tempfile.TemporaryDirectory() as scratch:
+            files, found = READERS[row["format"]](package, scratch)
+            failures += found
+            failures += list_failures(package.name, files, package.holds())
+            failures += content_failures(package, files, scratch)
+        print(f"{package.name}: checked against its row")
     return failures
 
 
-def installed_files(root):
-    found = []
-    for folder, _, files in os.walk(os.path.join(root, "usr")):
-        found += ["/" + os.path.relpath(os.path.join(folder, name), root) for name in files]
-    return sorted(found)
-
-
-def rpm_trial_failures(options, root):
-    """Installs the package into an empty root, runs it, erases it."""
-    rpm = ["rpm", "--root", root, "--dbpath", "/var/lib/rpm"]
-    for step in (["--initdb"], ["-i", "--nodeps", options.package]):
-        status, _, said = run_rpm(rpm + step)
-        if status != 0:
-            return [f"rpm {' '.join(step)}: status {status}: {said}"]
-    failures = list_failures("the installed files", installed_files(root),
-                             [path for path, mode, _ in RPM_FILES if not mode.startswith("d")])
-    failures += filter(None, [run_wan_3(root + "/usr/bin/korvelix")])
-    page = root + "/usr/share/man/man1/korvelix.1.gz"
-    if os.path.isfile(page):
-        with open(page, "rb") as compressed:
-            data = compressed.read()
-        # gzip -9n: no name (FLG bit 3), no time (MTIME), the best level (XFL 2).
-        if data[3] & 0x08 or data[4:8] != bytes(4) or data[8] != 2:
-            failures.append("the packaged manual page is not compressed as gzip -9n does")
-        if not same_page(options.page, gzip.decompress(data)):
-            failures.append(f"the packaged manual page differs from {options.page}")
-    licence = root + "/usr/share/licenses/korvelix/LICENSE"
-    if os.path.isfile(licence) and not same_page(options.licence, open(licence, "rb").read()):
-        failures.append(f"the packaged licence differs from {options.licence}")
-    for step in (["-V", "korvelix"], ["-e", "korvelix"]):
-        status, _, said = run_rpm(rpm + step)
-        if status != 0:
-            failures.append(f"rpm {' '.join(step)}: status {status}: {said}")
-    left = installed_files(root) + [path for path, mode, _ in RPM_FILES
-                                    if mode.startswith("d") and os.path.exists(root + path)]
-    if left:
-        failures.append(f"rpm -e left {left}")
+def check_lintian(options):
+    """Lintian on the .deb: no error. Its warnings and notes are shown."""
+    needs("lintian")
+    failures = []
+    for package in packages_of(options, row_of(options, "deb")):
+        done = subprocess.run(["lintian", "--display-info", package.path], capture_output=True,
+                              text=True, timeout=300)
+        print(done.stdout, end="")
+        errors = [line for line in done.stdout.splitlines() if line.startswith("E:")]
+        if done.returncode not in (0, 2) and not errors:
+            failures.append(f"lintian itself failed with status {done.returncode}: "
+                            f"{done.stderr.strip()}")
+        failures += [f"lintian: {line}" for line in errors]
     return failures
 
 
-def check_rpm(options, scratch):
-    needs("rpm", "rpm")
-    failures = rpm_header_failures(options)
-    if glob.glob(os.path.join(os.path.dirname(options.package), "korvelix-debug*.rpm")):
-        failures.append("a debuginfo package stands beside it")
-    if os.geteuid() != 0 and not failures:
-        raise Skip("the install trial needs root (rpm --root changes root)")
-    return failures + (rpm_trial_failures(options, scratch) if os.geteuid() == 0 else [])
+def check_rpmlint(options):
+    """rpmlint on the .rpm, with the project's configuration alone: no error."""
+    needs("rpmlint")
+    config = os.path.join(SOURCES, "tests", "checks", "rpmlint.toml")
+    failures = []
+    for package in packages_of(options, row_of(options, "rpm")):
+        done = subprocess.run(["rpmlint", "-c", config, package.path], capture_output=True,
+                              text=True, timeout=300,
+                              env=dict(os.environ, LC_ALL="C", CONFIG_DISABLE_AUTOLOADING="1"))
+        print(done.stdout + done.stderr, end="")
+        if config not in done.stdout.split("checks:")[0]:
+            failures.append(f"rpmlint did not read {config}")
+        summary = re.search(r"(\d+) errors?, (\d+) warnings?", done.stdout)
+        if done.returncode != 0 or not summary or summary[1] != "0":
+            failures.append(f"rpmlint finds errors in {package.name} (status {done.returncode})")
+    return failures
 
 
-def check_rpm_lint(options, _scratch):
-    """rpmlint with the project's configuration alone: no error."""
-    needs("rpmlint", "rpmlint")
-    done = subprocess.run(["rpmlint", "-c", options.rpmlint_config, options.package],
-                          capture_output=True, text=True,
-                          env=dict(os.environ, LC_ALL="C", CONFIG_DISABLE_AUTOLOADING="1"))
-    print(done.stdout + done.stderr, end="")
-    if options.rpmlint_config not in done.stdout.split("checks:")[0]:
-        return [f"rpmlint did not read {options.rpmlint_config}"]
-    summary = re.search(r"(\d+) errors?, (\d+) warnings?", done.stdout)
-    if done.returncode != 0 or not summary or summary[1] != "0":
-        return [f"rpmlint finds errors (status {done.returncode})"]
-    return []
+def check_sums(options):
+    """The folder holds a package for each preset of each row and
+    SHA256SUMS, which `sha256sum -c` reads there and names each in."""
+    failures = []
+    made = []
+    for row in options.rows["packages"]:
+        found = packages_of(options, row)
+        if len(found) != len(row["presets"]):
+            failures.append(f"{len(found)} packages of the {row['format']} row, one for each of "
+                            f"{row['presets']} expected")
+        made += [package.name for package in found]
+    listed = sorted(os.listdir(options.folder))
+    failures += list_failures(options.folder, listed, sorted(made + ["SHA256SUMS"]))
+    with open(os.path.join(options.folder, "SHA256SUMS")) as sums:
+        named = [line.split(None, 1)[1].strip().lstrip("*") for line in sums if line.strip()]
+    failures += list_failures("SHA256SUMS", named, made)
+    for name in made:
+        with open(os.path.join(options.folder, name), "rb") as package:
+            digest = hashlib.sha256(package.read()).hexdigest()
+        print(f"{digest}  {name}")
+    done = subprocess.run(["sha256sum", "-c", "SHA256SUMS"], cwd=options.folder,
+                          capture_output=True, text=True, timeout=120)
+    print(done.stdout, end="")
+    if done.returncode != 0:
+        failures.append(f"sha256sum -c SHA256SUMS: {done.stdout}{done.stderr}")
+    return failures
 
 
-CHECKS = {"archive": check_archive, "deb": check_deb, "deb-lintian": check_deb_lintian,
-          "zip": check_zip, "rpm": check_rpm, "rpm-lint": check_rpm_lint}
-# The checks that hand the package to a linter, and leave its checksum to the
-# others.
-LINTERS = {"deb-lintian", "rpm-lint"}
+def row_of(options, format_name):
+    return next(row for row in options.rows["packages"] if row["format"] == format_name)
+
+
+OPTIONS = None
 
 
 def main():
+    global OPTIONS
     parser = argparse.ArgumentParser()
-    parser.add_argument("check", choices=CHECKS)
-    parser.add_argument("package")
-    parser.add_argument("--page")
-    parser.add_argument("--version")
-    parser.add_argument("--maintainer")
-    parser.add_argument("--hardening")
-    parser.add_argument("--readelf")
-    parser.add_argument("--executable", choices=("static-pie", "static"), default="static-pie")
-    parser.add_argument("--runner", default="")
-    parser.add_argument("--release")
-    parser.add_argument("--licence")
+    parser.add_argument("check")
+    parser.add_argument("folder")
+    parser.add_argument("--version", required=True)
     parser.add_argument("--source-date-epoch")
-    parser.add_argument("--rpmlint-config")
-    options = parser.parse_args()
-    # A label filter given to ctest replaces the test preset's, which leaves
-    # these out where no package was made: `ctest --preset default -LE perf`
-    # runs them too. There they have nothing to check. CI, which runs them
-    # only after making the package, fails on any skip.
-    if not os.path.isfile(options.package):
-        print(f"skipped: no {options.package}: the package presets make it "
-              "(cmake --list-presets=workflow names them)")
-        return 77
+    OPTIONS = options = parser.parse_args()
+    with open(os.path.join(SOURCES, "cmake", "packages.json"), encoding="utf-8") as rows:
+        options.rows = json.load(rows)
+    checks = {"lintian": check_lintian, "rpmlint": check_rpmlint, "sums": check_sums}
     try:
-        with tempfile.TemporaryDirectory() as scratch:
-            failures = CHECKS[options.check](options, scratch)
+        if options.check in checks:
+            failures = checks[options.check](options)
+        else:
+            failures = check_row(options, row_of(options, options.check))
     except Skip as reason:
         print(f"skipped: {reason}")
         return 77
     except RuntimeError as error:
         failures = [str(error)]
-    if options.check not in LINTERS:
-        failures += checksum_failures(options.package)
     for failure in failures:
         print("FAIL", failure)
-    if not failures:
-        print(f"{os.path.basename(options.package)}: {options.check} checks pass")
     return 1 if failures else 0
 
 
