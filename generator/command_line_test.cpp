@@ -1,4 +1,5 @@
-// Forming the command text and telling its words apart.
+// Forming the command text, and writing the command-line errors; telling
+// the words apart is pinned by the plan's table (run_plan_test.cpp).
 #include "generator/command_line.h"
 
 #include <gtest/gtest.h>
@@ -10,13 +11,6 @@
 #include "runtime/platform_scripted.h"
 
 namespace {
-
-using Interpretation = std::variant<FilterSettings, CommandLineError, RuntimeError>;
-
-FilterSettings settings(std::string_view interfaceName, std::int16_t filterCount)
-{
-    return {interfaceName, filterCount};
-}
 
 std::string formed(std::string_view typed)
 {
@@ -60,9 +54,10 @@ TEST(FormCommandText, IsThePartOfTheLineBetweenItsBlanks)
     EXPECT_EQ(commandLine, "  WAN 5 ");
 }
 
-TEST(UpperCase, CodePage437BytesWhereTheWordIsNotUtf8)
+TEST(UpperCase, EachWordByItsOwnBytes)
 {
     const std::pair<std::string, std::string> kCases[] = {
+        // Code page 437's bytes where the word is not UTF-8.
         {"az", "AZ"},
         {"\x84\x94\x81\x82\xA4\x86\x87", "\x8E\x99\x9A\x90\xA5\x8F\x80"},
         {"\x91", "\x91"},  // æ stays
@@ -94,14 +89,7 @@ TEST(UpperCase, CodePage437BytesWhereTheWordIsNotUtf8)
         {"\xC3\xA4\xED\xA0\x80", "\xC3\xA5\xED\xA0\x80"},
         {"\xED\xBF\xBF\xC3\xA4", "\xED\xBF\xBF\xC3\xA5"},
         {"\xC3\xA4\xF4\x90\x80\x80", "\xC3\xA5\xF4\x90\x80\x80"},
-    };
-    for (const auto& [text, upper] : kCases)
-        EXPECT_EQ(upperCased(text), upper) << testing::PrintToString(text);
-}
-
-TEST(UpperCase, LettersInUtf8WhereTheWordIsUtf8)
-{
-    const std::pair<std::string, std::string> kCases[] = {
+        // The letters in UTF-8 where the word is UTF-8.
         {"wän", "WÄN"},
         {"äöüéñåç", "ÄÖÜÉÑÅÇ"},
         {"æøß", "æøß"},  // only the table's letters
@@ -115,14 +103,7 @@ TEST(UpperCase, LettersInUtf8WhereTheWordIsUtf8)
         {"€a", "€A"},
         {"日本x", "日本X"},
         {"\xC3\xA3", "\xC3\xA3"},  // ã is not in the table
-    };
-    for (const auto& [text, upper] : kCases)
-        EXPECT_EQ(upperCased(text), upper) << testing::PrintToString(text);
-}
-
-TEST(UpperCase, EachWordByItsOwnBytes)
-{
-    const std::pair<std::string, std::string> kCases[] = {
+        // Each word by its own bytes.
         // A byte after a number's digits, which its reading ignores, leaves
         // the name's capital in UTF-8; and the other way round.
         {"\xC3\xA4 1\x84", "\xC3\x84 1\x8E"},
@@ -141,55 +122,6 @@ TEST(UpperCase, EachWordByItsOwnBytes)
     };
     for (const auto& [text, upper] : kCases)
         EXPECT_EQ(upperCased(text), upper) << testing::PrintToString(text);
-}
-
-TEST(InterpretCommandText, SettlesNameAndCount)
-{
-    const std::pair<std::string, Interpretation> kCases[] = {
-        {"", settings(kDefaultName, 1000)},
-        {"WAN", settings("WAN", 1000)},
-        {"5", settings(kDefaultName, 5)},
-        {"0", settings(kDefaultName, 0)},
-        {"WAN 5", settings("WAN", 5)},
-        {"5 WAN", settings("WAN", 5)},
-        {"WAN     5", settings("WAN", 5)},
-        {"WAN\t5", settings("WAN\t5", 1000)},
-        {"-5", settings("-5", 1000)},
-        {"-5 7", settings("-5", 7)},
-        {"7 -5", settings("-5", 7)},
-        {"5X", settings(kDefaultName, 5)},
-        {"1000", settings(kDefaultName, 1000)},
-        {"1001", settings(kDefaultName, 1000)},
-        {"4000", settings(kDefaultName, 1000)},
-        {"32767", settings(kDefaultName, 1000)},
-        {"1E-1 X", settings("X", 0)},
-        {std::string("A\0B 3", 5), settings(std::string_view("A\0B", 3), 3)},
-    };
-    for (const auto& [commandText, interpretation] : kCases)
-        EXPECT_EQ(interpretCommandText(commandText), interpretation)
-            << testing::PrintToString(commandText);
-}
-
-TEST(InterpretCommandText, ErrorsAndTheirOrder)
-{
-    const std::pair<std::string, Interpretation> kCases[] = {
-        {"1 2 3", CommandLineError::tooManyParameters},
-        {"A B C", CommandLineError::tooManyParameters},
-        {"40000 5 6", CommandLineError::tooManyParameters},  // counted before reading
-        {"5 6", CommandLineError::twoNumbers},
-        {"5 6X", CommandLineError::twoNumbers},
-        {"WAN DMZ", CommandLineError::noNumber},
-        {"-5 +5", CommandLineError::noNumber},
-        {"40000", RuntimeError{6, 1170}},
-        {"40000 WAN", RuntimeError{6, 889}},
-        {"WAN 40000", RuntimeError{6, 1047}},
-        {"40000 5", RuntimeError{6, 889}},  // the first word is read before the second is seen
-        {"5 40000", CommandLineError::twoNumbers},
-        {"1E5000", RuntimeError{6, 1170}},
-    };
-    for (const auto& [commandText, interpretation] : kCases)
-        EXPECT_EQ(interpretCommandText(commandText), interpretation)
-            << testing::PrintToString(commandText);
 }
 
 // The lengths of the lines' texts in what the scripted platform's output

@@ -48,19 +48,47 @@ TEST(PlanRun, EachWayARunCanGo)
     const std::string longestName(32712, 'N');
     const std::string longestNameOfNoStatements = longestName + "NNN";
     const std::pair<std::string, RunPlan> kCases[] = {
+        // The name and the count, in either order, either alone or neither.
         {"", FilterSettings{kDefaultName, 1000}},
+        {"WAN", FilterSettings{"WAN", 1000}},
+        {"5", FilterSettings{kDefaultName, 5}},
+        {"0", FilterSettings{kDefaultName, 0}},
+        {"WAN 5", FilterSettings{"WAN", 5}},
+        {"5 WAN", FilterSettings{"WAN", 5}},
         {"  wan   5 ", FilterSettings{"WAN", 5}},
+        {"WAN\t5", FilterSettings{"WAN\t5", 1000}},  // a tab is no blank
+        {std::string("A\0B 3", 5), FilterSettings{std::string_view("A\0B", 3), 3}},
+        // A name is any word that does not begin with a digit.
+        {"-5", FilterSettings{"-5", 1000}},
+        {"-5 7", FilterSettings{"-5", 7}},
+        {"7 -5", FilterSettings{"-5", 7}},
+        // Numbers read leniently, above 1000 lowered to 1000.
+        {"5X", FilterSettings{kDefaultName, 5}},
+        {"1E-1 X", FilterSettings{"X", 0}},
+        {"1000", FilterSettings{kDefaultName, 1000}},
+        {"1001", FilterSettings{kDefaultName, 1000}},
+        {"32767", FilterSettings{kDefaultName, 1000}},
         {"4000 wan", FilterSettings{"WAN", 1000}},
         // The byte after the digits is the number word's own: the name keeps
         // its UTF-8 capital.
         {"\xC3\xA4 1\x84", FilterSettings{"\xC3\x84", 1}},
         {"?", HelpScreen{}},
         {"wan 40000 ?", HelpScreen{}},  // help wins over every error
+        // The errors, and the order of their tests: three words are counted
+        // before any is read, and the first word is read before the second
+        // is seen.
         {"1 2 3", CommandLineError::tooManyParameters},
+        {"A B C", CommandLineError::tooManyParameters},
+        {"40000 5 6", CommandLineError::tooManyParameters},
         {"5 6", CommandLineError::twoNumbers},
+        {"5 6X", CommandLineError::twoNumbers},
+        {"5 40000", CommandLineError::twoNumbers},
         {"wan lan", CommandLineError::noNumber},
+        {"-5 +5", CommandLineError::noNumber},
         {"40000", RuntimeError{6, 1170}},
+        {"1E5000", RuntimeError{6, 1170}},
         {"40000 wan", RuntimeError{6, 889}},
+        {"40000 5", RuntimeError{6, 889}},
         {"wan 40000", RuntimeError{6, 1047}},
         // The comment line of a 32,712-byte name is the longest that fits.
         {longestName + " 1000", FilterSettings{longestName, 1000}},

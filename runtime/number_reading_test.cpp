@@ -10,7 +10,7 @@ namespace {
 
 struct Reading {
     std::string word;
-    std::optional<std::int16_t> value;  // empty: does not fit 16 bits
+    std::int16_t value;
 };
 
 // Built when the test runs: a table of std::string at namespace scope would
@@ -65,17 +65,23 @@ std::vector<Reading> readings()
         {"3" + std::string(30000, '0') + "E-30000", 3},
         {std::string(30000, '0') + "32767", 32767},
         {"0." + std::string(30000, '0') + "1E30001", 1},
-        // Beyond 16 bits, however far.
-        {"32768", std::nullopt},
-        {"32767.99999999999999999999E1", std::nullopt},
-        {"99999", std::nullopt},
-        {"100000", std::nullopt},
-        {"1E10", std::nullopt},
-        {"1E5000", std::nullopt},
-        {"1E65540", std::nullopt},
-        {"1E99999999999999999999", std::nullopt},
-        {"9" + std::string(400, '9'), std::nullopt},
-        {"0." + std::string(30000, '0') + "1E30006", std::nullopt},
+    };
+}
+
+// Words whose value does not fit 16 bits, however far beyond.
+std::vector<std::string> beyondSixteenBits()
+{
+    return {
+        "32768",
+        "32767.99999999999999999999E1",
+        "99999",
+        "100000",
+        "1E10",
+        "1E5000",
+        "1E65540",
+        "1E99999999999999999999",
+        "9" + std::string(400, '9'),
+        "0." + std::string(30000, '0') + "1E30006",
     };
 }
 
@@ -84,6 +90,12 @@ TEST(NumberReading, ReadsTheExactIntegerPart)
     for (const Reading& reading : readings())
         EXPECT_EQ(readNumberWord(reading.word), reading.value)
             << "word: " << reading.word.substr(0, 60);
+}
+
+TEST(NumberReading, ReadsNothingBeyondSixteenBits)
+{
+    for (const std::string& word : beyondSixteenBits())
+        EXPECT_EQ(readNumberWord(word), std::nullopt) << "word: " << word.substr(0, 60);
 }
 
 }  // namespace

@@ -65,16 +65,18 @@ const Record& record()
     return done;
 }
 
-unsigned reportedPlace()
+std::optional<RuntimeError> reported()
 {
-    constexpr std::string_view kBefore = " at pgm-ctr: ";
-    const std::size_t at = done.screen.rfind(kBefore);
-    if (at == std::string::npos)
-        return 0;
-    unsigned place = 0;
-    const char* const digits = done.screen.data() + at + kBefore.size();
-    std::from_chars(digits, done.screen.data() + done.screen.size(), place);
-    return place;
+    // "\nError 6 at pgm-ctr: 1170", read back.
+    RuntimeError error{};
+    const char* const end = done.screen.data() + done.screen.size();
+    const std::size_t number = done.screen.find("Error ");
+    const std::size_t place = done.screen.find(" at pgm-ctr: ");
+    if (number == std::string::npos || place == std::string::npos)
+        return std::nullopt;
+    std::from_chars(done.screen.data() + number + 6, end, error.errorNumber);
+    std::from_chars(done.screen.data() + place + 13, end, error.place);
+    return error;
 }
 
 }  // namespace scripted

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/program_end.h"
+
 namespace scripted {
 
 // One answer to a hand-over of bytes to standard output.
@@ -64,8 +66,8 @@ template <typename Body> std::optional<int> endOf(const Body& body)
     return std::nullopt;
 }
 
-// The place number in the report on the screen, or 0 where there is none.
-unsigned reportedPlace();
+// The error in the report on the screen, or nothing where there is none.
+std::optional<RuntimeError> reported();
 
 // The places that `write` reports for each line it writes, one write a
 // line, when that line's write is refused at once (its text's place) and
@@ -79,9 +81,9 @@ placesOfEachLine(const Write& write, const std::vector<std::size_t>& textLengths
     std::vector<std::pair<unsigned, unsigned>> places;
     for (std::size_t line = 0; line < textLengths.size(); ++line) {
         start(after(line, {refuses(75)}));
-        const auto atText = endOf(write) == 2 ? reportedPlace() : 0;
+        const auto atText = endOf(write) == 2 && reported() ? reported()->place : 0;
         start(after(line, {takes(textLengths[line]), refuses(75)}));
-        const auto atLineEnd = endOf(write) == 2 ? reportedPlace() : 0;
+        const auto atLineEnd = endOf(write) == 2 && reported() ? reported()->place : 0;
         places.emplace_back(atText, atLineEnd);
     }
     return places;
