@@ -143,14 +143,22 @@ class Waits(TestCase):
         ], lambda *row: check_wait(self, *row), side_by_side=True)
 
 
+def check_with_the_far_end_gone(test, opened, *expected):
+    """The run of the tool whose standard output is the first of the two
+    descriptors that `opened` gives, the second closed before it starts,
+    gives `expected`, (stderr, status)."""
+    ours, far = opened()
+    os.close(far)
+    try:
+        check_run(test, [], None, *expected, stdout=ours)
+    finally:
+        os.close(ours)
+
+
 class Pipes(TestCase):
     def test_reader_gone_before_the_start(self):
-        reader, writer = os.pipe()
-        os.close(reader)
-        try:
-            check_run(self, [], None, report(75, 1252), RUNTIME_ERROR, stdout=writer)
-        finally:
-            os.close(writer)
+        check_with_the_far_end_gone(self, lambda: os.pipe()[::-1], report(75, 1252),
+                                    RUNTIME_ERROR)
 
     def test_reader_gone_in_the_middle(self):
         # Lines of 1 KiB, so that the list is far longer than a pipe holds.
@@ -199,12 +207,8 @@ class Pipes(TestCase):
 class TerminalsAndLimits(TestCase):
     @only_on("linux", "Wine reports a hung-up terminal as not ready, error 71")
     def test_hung_up_terminal(self):
-        controller, terminal = pty.openpty()
-        os.close(controller)
-        try:
-            check_run(self, [], None, report(57, 1252), RUNTIME_ERROR, stdout=terminal)
-        finally:
-            os.close(terminal)
+        check_with_the_far_end_gone(self, lambda: pty.openpty()[::-1], report(57, 1252),
+                                    RUNTIME_ERROR)
 
     @only_on("linux", "Wine has no file-size limit: SIGXFSZ ends it")
     def test_file_size_limit_on_every_line_boundary(self):
