@@ -135,6 +135,8 @@ def shown_command(args):
         argument = as_bytes(argument)
         if len(argument) > 40:
             return f"{argument[:12]!r}...({len(argument)} bytes)"
+        if re.search(rb"[\x00-\x1f\x7f]", argument):
+            return repr(argument)  # control bytes shown as \x escapes
         return shlex.quote(argument.decode("utf-8", "backslashreplace"))
 
     words = [one(argument) for argument in args[:6]]

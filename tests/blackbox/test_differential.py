@@ -81,12 +81,24 @@ def differences(cases):
         expected = expected_run(word, position)
         if actual == expected:
             return None
-        comment = actual[0].split(b"\r\n", 1)[0]
-        return (f"{word[:60]!r} ({len(word)} bytes) at place {POSITIONS[position][2]}: "
-                f"got {comment[:60]!r} {actual[1]!r} status {actual[2]}, "
-                f"expected {exact_reading(word)}")
+
+        def first_line(outcome):
+            return (outcome[0].split(b"\r\n", 1)[0][:60], outcome[1], outcome[2])
+
+        return (f"{word[:60]!r} ({len(word)} bytes) at place {POSITIONS[position][2]}, read "
+                f"exactly as {exact_reading(word)}:\n    expected {first_line(expected)}\n"
+                f"    got      {first_line(actual)}")
 
     return [found for found in run_in_parallel(check, cases) if found]
+
+
+def check_words(test, cases, *why):
+    """Every case reads as exactly as Python reads it; a failure shows the
+    first few that do not, and counts them."""
+    found = differences(cases)
+    if found:
+        test.fail("\n".join([f"{len(found)} of {len(cases)} words read otherwise{''.join(why)}:",
+                             *found[:3]]))
 
 
 def random_word(rng):
@@ -158,14 +170,14 @@ class Differential(TestCase):
     def test_random_words(self):
         rng = random.Random(SEED)
         cases = [(random_word(rng), rng.randrange(len(POSITIONS))) for _ in range(RANDOM_WORDS)]
-        self.assertEqual(differences(cases)[:10], [], f"seed {SEED}")
+        check_words(self, cases, f" (seed {SEED})")
 
     def test_edge_words(self):
         # Alone, and beside a name when the command text stays within
         # Windows' 32,767 characters.
         cases = [(word, position) for word in edge_words()
                  for position in range(len(POSITIONS) if len(word) <= 30000 else 1)]
-        self.assertEqual(differences(cases)[:10], [])
+        check_words(self, cases)
 
     @only_on("linux", "Windows command lines end at 32,767 characters")
     def test_longest_words(self):
@@ -174,7 +186,7 @@ class Differential(TestCase):
                  (b"1." + b"9" * 32748, 0), (b"1E-" + b"0" * 32746 + b"1", 0),
                  (b"0." + b"0" * 32737 + b"32767E32742", 0),
                  (b"1" + b"0" * 32742 + b"E-32742", 0)]
-        self.assertEqual(differences(cases), [])
+        check_words(self, cases)
 
 
 if __name__ == "__main__":
