@@ -406,35 +406,39 @@ TEST(PlatformWin32, FullNonBlockingPipeIsWaitedOut)
     expectFullPipeWaitedOut(STD_ERROR_HANDLE, writeOnTheScreen, 100);
 }
 
+// Calls `write` with a full non-blocking pipe in place of the standard
+// handle `which`, whose reader leaves 100 ms later, while the write waits.
+template <typename Write> void writeAsTheReaderLeaves(DWORD which, Write write)
+{
+    const FullPipe pipe = fullNonBlockingPipe();
+    ASSERT_NE(pipe.writer, INVALID_HANDLE_VALUE);
+    std::thread leaving([&pipe] {
+        Sleep(100);
+        CloseHandle(pipe.reader);
+    });
+    const HANDLE saved = GetStdHandle(which);
+    SetStdHandle(which, pipe.writer);
+    write();
+    SetStdHandle(which, saved);
+    leaving.join();
+    CloseHandle(pipe.writer);
+}
+
 // A full non-blocking pipe whose reader leaves while the write waits for
 // room: the write is refused as to any pipe without a reader (error 75 for
-// standard output), and the screen's report is dropped.
+// standard output), and the screen's report is dropped, at once.
 TEST(PlatformWin32, ReaderThatLeavesDuringTheWaitRefusesTheWrite)
 {
-    for (const DWORD which : {STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
-        const FullPipe pipe = fullNonBlockingPipe();
-        ASSERT_NE(pipe.writer, INVALID_HANDLE_VALUE);
-        std::thread leaving([&] {
-            Sleep(100);
-            CloseHandle(pipe.reader);
-        });
-        const HANDLE saved = GetStdHandle(which);
-        SetStdHandle(which, pipe.writer);
-        const std::string_view line = "x\r\n";
-        std::ptrdiff_t accepted = 0;
-        if (which == STD_OUTPUT_HANDLE)
-            accepted = writeStandardOutput(line.data(), line.size());
-        else
-            writeScreen(line.data(), line.size());
-        const long error = lastWriteError();
-        SetStdHandle(which, saved);
-        leaving.join();
-        CloseHandle(pipe.writer);
-        if (which == STD_OUTPUT_HANDLE) {
-            EXPECT_LT(accepted, 0);
-            EXPECT_EQ(errorNumberForSystemError(error), 75u) << "code " << error;
-        }
-    }
+    const std::string_view line = "x\r\n";
+    std::ptrdiff_t accepted = 0;
+    long error = 0;
+    writeAsTheReaderLeaves(STD_OUTPUT_HANDLE, [&] {
+        accepted = writeStandardOutput(line.data(), line.size());
+        error = lastWriteError();
+    });
+    EXPECT_LT(accepted, 0);
+    EXPECT_EQ(errorNumberForSystemError(error), 75u) << "code " << error;
+    writeAsTheReaderLeaves(STD_ERROR_HANDLE, [&] { writeScreen(line.data(), line.size()); });
 }
 
 // A write of nothing to a full non-blocking pipe takes nothing at once: it

@@ -666,4 +666,4 @@ def main(*operands):
         # the tests' pipes (tests/wine says why); CTest's first Windows test
         # has started them already, and then this costs a moment.
         subprocess.run([WINE, "--server"], stdin=subprocess.DEVNULL, timeout=TIMEOUT)
-    unittest.main(argv=[sys.argv[0]] + sys.argv[2 + len(operands):], verbosity=2)
+    unittest.main(argv=[sys.argv[0]] + sys.argv[2 + len(operands):], verbosity=1)
