@@ -13,6 +13,7 @@ elsewhere than in the first argument, and use only `Started`.
 """
 
 import ast
+import ctypes
 import difflib
 import fcntl
 import os
@@ -93,21 +94,18 @@ def command(args):
 # Wine writes a Windows program's command line itself, its full Windows path
 # first, and starts nothing whose line passes 32,767 characters; a path may
 # take 4,096 of them. A run whose arguments leave less room than that goes
-# through the launcher with the command line Wine would write for them, so
-# that no outcome depends on the folder the tool lies in.
+# through the launcher with the command line Wine writes for them from a
+# short folder, so that no outcome depends on the folder the tool lies in.
 WINE_ROOM = 32767 - 4096
+# Wine quotes an argument that is empty or holds one of these.
+WINE_QUOTES = re.compile(rb'[ \t"]')
 
 
 def windows_command_line(args):
-    """`korvelix.exe` and the arguments, each quoted as Wine quotes an
-    argument that holds a blank or a tab or is empty."""
-    def quoted(argument):
-        if argument and not re.search(rb"[ \t]", argument):
-            return argument
-        escaped = re.sub(rb'(\\*)"', lambda m: m[1] * 2 + b'\\"', argument)
-        return b'"' + re.sub(rb"(\\+)$", lambda m: m[1] * 2, escaped) + b'"'
-
-    return b" ".join([b"korvelix.exe"] + [quoted(as_bytes(a)) for a in args])
+    """`korvelix.exe` and the arguments, as Wine writes a command line: with
+    a blank between them, an argument that Wine would quote in quotes."""
+    return b" ".join([b"korvelix.exe"] + [b'"%s"' % a if not a or WINE_QUOTES.search(a) else a
+                                          for a in map(as_bytes, args)])
 
 
 def windows_path(path):
@@ -162,13 +160,14 @@ class Started:
         self.command_line = None
         if argv is None:
             argv = command(args)
-            line = windows_command_line(args)
-            characters = len(line.decode("utf-8", "surrogateescape").encode("utf-16-le",
-                                                                            "surrogatepass")) // 2
-            if WINDOWS and characters > WINE_ROOM:
-                if not LAUNCHER:
+            line = windows_command_line(args) if WINDOWS else b""
+            # Windows counts a command line in UTF-16 units.
+            if len(line.decode("utf-8", "surrogateescape").encode("utf-16-le",
+                                                                  "surrogatepass")) // 2 > WINE_ROOM:
+                if not LAUNCHER or any(not a or WINE_QUOTES.search(a) for a in map(as_bytes, args)):
                     raise AssertionError(f"{self.shown}: too long a command line for Wine's own, "
-                                         "and KORVELIX_LAUNCH_EXACT names no launcher")
+                                         "and none the launcher can take (KORVELIX_LAUNCH_EXACT, "
+                                         "arguments Wine would not quote)")
                 argv = RUNNER + [LAUNCHER, windows_path(TARGET)]
                 self.command_line = tempfile.TemporaryFile()
                 self.command_line.write(line)
@@ -366,8 +365,6 @@ def failing_waits(*kinds):
     """A preexec_fn that makes each kind of wait ("poll": poll and ppoll,
     "select": select and pselect6) fail with EINVAL in the process and in
     all it runs: a seccomp filter, which needs no privilege."""
-    import ctypes
-
     class Instruction(ctypes.Structure):
         _fields_ = [("code", ctypes.c_ushort), ("jt", ctypes.c_ubyte), ("jf", ctypes.c_ubyte),
                     ("k", ctypes.c_uint)]
