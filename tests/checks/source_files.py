@@ -2,8 +2,9 @@
 
 In a git checkout: the tracked files, and the new ones not yet added that
 .gitignore does not exclude (in CI's fresh clone, the same). In an unpacked
-source archive: every file under the source folder outside the build
-folders and the hidden ones.
+source archive, or where git is missing: every file under the source folder
+outside what .gitignore names (the build folders, Python's caches) and the
+hidden ones.
 """
 
 import os
@@ -21,7 +22,7 @@ def source_files(root, suffixes):
         paths = set()
         for folder, subfolders, files in os.walk(root):
             subfolders[:] = [name for name in subfolders
-                             if not name.startswith((".", "build"))]
+                             if not name.startswith((".", "build")) and name != "__pycache__"]
             paths.update(os.path.relpath(os.path.join(folder, name), root) for name in files)
     # A tracked file deleted in the working tree is gone from the sources.
     return sorted(path for path in paths
