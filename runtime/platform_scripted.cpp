@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <stdexcept>
 #include <string_view>
 #include <utility>
 
@@ -17,6 +18,9 @@ namespace {
 
 constexpr long kInterrupted = -1;
 constexpr long kFull = -2;
+// More hand-overs than any test asks for: a loop that would never end
+// fails the test at once, instead of hanging it.
+constexpr std::size_t kMostHandOvers = 10'000;
 
 std::vector<Step> script;
 std::size_t next = 0;
@@ -85,6 +89,9 @@ using scripted::Step;
 
 std::ptrdiff_t writeStandardOutput(const char* bytes, std::size_t length)
 {
+    if (scripted::done.handedOver.size() == scripted::kMostHandOvers)
+        throw std::runtime_error("standard output was asked to take bytes 10,000 times in one "
+                                 "run: a loop that does not end");
     scripted::done.handedOver.push_back(length);
     const Step step = scripted::next < scripted::script.size() ? scripted::script[scripted::next++]
                                                                : scripted::takes(length);

@@ -6,7 +6,11 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
+#include <mutex>
 #include <set>
 #include <string>
 #include <string_view>
@@ -294,6 +298,40 @@ TEST(PlatformWin32, PipeWithoutReaderRefusesTheWrite)
     EXPECT_EQ(errorNumberForSystemError(lastWriteError()), 75u);
 }
 
+// A wait of the platform's that must end by a deadline: one that does not
+// ends the test program with a message that says what hung, rather than
+// leaving it to CTest's timeout.
+class Deadline {
+public:
+    explicit Deadline(const char* what)
+        : watch_([this, what] {
+              std::unique_lock<std::mutex> lock(mutex_);
+              if (!ended_.wait_for(lock, std::chrono::seconds(20), [this] { return done_; })) {
+                  std::fprintf(stderr, "%s had not ended after 20 s\n", what);
+                  std::_Exit(3);
+              }
+          })
+    {
+    }
+    ~Deadline()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            done_ = true;
+        }
+        ended_.notify_one();
+        watch_.join();
+    }
+    Deadline(const Deadline&) = delete;
+    Deadline& operator=(const Deadline&) = delete;
+
+private:
+    std::mutex mutex_;
+    std::condition_variable ended_;
+    bool done_ = false;
+    std::thread watch_;
+};
+
 // A pipe whose writing end is in the non-blocking mode, filled until it
 // takes nothing more: its two ends and the number of bytes in it.
 struct FullPipe {
@@ -376,6 +414,7 @@ template <typename Write> double expectFullPipeWaitedOut(DWORD which, Write writ
     std::thread slowReader([&] { received = readAfter(pipe.reader, stall); });
     const HANDLE saved = GetStdHandle(which);
     SetStdHandle(which, pipe.writer);
+    const Deadline deadline("the write to a full pipe");
     const double before = threadSeconds();
     write(line);
     const double taken = threadSeconds() - before;
@@ -418,7 +457,10 @@ template <typename Write> void writeAsTheReaderLeaves(DWORD which, Write write)
     });
     const HANDLE saved = GetStdHandle(which);
     SetStdHandle(which, pipe.writer);
-    write();
+    {
+        const Deadline deadline("the write to a pipe whose reader left");
+        write();
+    }
     SetStdHandle(which, saved);
     leaving.join();
     CloseHandle(pipe.writer);

@@ -28,7 +28,8 @@ def main():
         return 1
     version = subprocess.run([tool, "--version"], capture_output=True, text=True).stdout.strip()
     print(f"{version}: {len(files)} files")
-    return 0 if subprocess.run([tool, "--dry-run", "--Werror", *files], cwd=root).returncode == 0 else 1
+    done = subprocess.run([tool, "--dry-run", "--Werror", *files], cwd=root, timeout=600)
+    return 0 if done.returncode == 0 else 1
 
 
 if __name__ == "__main__":

@@ -34,7 +34,7 @@ BRANCH, CONDITION = 4, 6
 def llvm_cov(options, *arguments):
     objects = [options.objects[0]] + [f"-object={path}" for path in options.objects[1:]]
     return subprocess.run([options.cov, *arguments, *objects, f"-instr-profile={options.merged}"],
-                          capture_output=True, text=True, check=True).stdout
+                          capture_output=True, text=True, check=True, timeout=600).stdout
 
 
 def merge(options):
@@ -44,7 +44,8 @@ def merge(options):
     if not profiles:
         sys.exit(f"no counts in {options.build}/profiles: no test ran the coverage build")
     done = subprocess.run([options.profdata, "merge", "-sparse", "-failure-mode=all",
-                           f"-o={options.merged}", *profiles], capture_output=True, text=True)
+                           f"-o={options.merged}", *profiles], capture_output=True, text=True,
+                          timeout=600)
     if done.returncode != 0:
         sys.exit(f"llvm-profdata merge failed: {done.stderr}")
     spoiled = done.stderr.count("warning:")
@@ -152,7 +153,7 @@ def main():
                     options.objects[0], *[f"-object={o}" for o in options.objects[1:]],
                     f"-instr-profile={options.merged}", *[os.path.join(options.sources, p)
                                                          for p in files]],
-                   capture_output=True, check=True)
+                   capture_output=True, check=True, timeout=600)
     if missed:
         print(f"== {len(missed)} places no test reaches:")
         print("\n".join(missed))

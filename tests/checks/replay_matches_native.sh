@@ -11,8 +11,11 @@ trap 'rm -rf "$work"' EXIT
 # The inputs in one order for both, whatever the folder listing gives.
 find "$corpus" -type f | LC_ALL=C sort >"$work/inputs"
 [ -s "$work/inputs" ] || { echo "no inputs in $corpus"; exit 1; }
-tr '\n' '\0' <"$work/inputs" | xargs -0 "$native" "$kind" >"$work/native"
-tr '\n' '\0' <"$work/inputs" | xargs -0 "$@" "$kind" >"$work/cross"
+# Each driver's whole run ends by a deadline of its own, which names it.
+tr '\n' '\0' <"$work/inputs" | timeout 240 xargs -0 "$native" "$kind" >"$work/native" ||
+    { echo "the native driver failed or had not ended after 240 s"; exit 1; }
+tr '\n' '\0' <"$work/inputs" | timeout 240 xargs -0 "$@" "$kind" >"$work/cross" ||
+    { echo "the cross driver ($*) failed or had not ended after 240 s"; exit 1; }
 if ! cmp -s "$work/native" "$work/cross"; then
     echo "answers differ from the native build's:"
     diff "$work/native" "$work/cross" | head -n 40

@@ -16,7 +16,8 @@ def source_files(root, suffixes):
     """Paths relative to `root` of the files ending in one of `suffixes`, sorted."""
     if os.path.exists(os.path.join(root, ".git")) and shutil.which("git"):
         listed = subprocess.run(["git", "-C", root, "ls-files", "-z", "--cached", "--others",
-                                 "--exclude-standard"], capture_output=True, check=True).stdout
+                                 "--exclude-standard"], capture_output=True, check=True,
+                                timeout=60).stdout
         paths = {os.fsdecode(path) for path in listed.split(b"\0") if path}
     else:
         paths = set()
