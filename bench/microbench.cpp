@@ -32,7 +32,7 @@ struct Case {
     std::optional<std::int16_t> expected;
 };
 
-const Case kCases[] = {
+constexpr Case kCases[] = {
     // Leading zeros before a small value: every digit must be looked at.
     {"number/many_digits", false, [](std::size_t n) { return std::string(n - 1, '0') + "7"; }, 7},
     // Many digits that overflow 16 bits.
