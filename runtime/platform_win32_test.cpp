@@ -307,7 +307,7 @@ public:
         : watch_([this, what] {
               std::unique_lock<std::mutex> lock(mutex_);
               if (!ended_.wait_for(lock, std::chrono::seconds(20), [this] { return done_; })) {
-                  std::fprintf(stderr, "%s had not ended after 20 s\n", what);
+                  static_cast<void>(std::fprintf(stderr, "%s had not ended after 20 s\n", what));
                   std::_Exit(3);
               }
           })
