@@ -67,8 +67,8 @@ class Package:
     """One package of a row: its file, its processor and the names of its
     row filled in for it."""
 
-    def __init__(self, rows, row, path, arch, version):
-        self.rows, self.row, self.path, self.arch = rows, row, path, arch
+    def __init__(self, rows, row, path, arch, version, epoch):
+        self.rows, self.row, self.path, self.arch, self.epoch = rows, row, path, arch, epoch
         self.name = os.path.basename(path)
         self.folder = re.sub(r"\.(tar\.gz|zip|deb|rpm)$", "", self.name)
         self.names = {"version": version, "release": row.get("release", ""), "arch": arch,
@@ -90,7 +90,7 @@ def packages_of(options, row):
                       "(?P<arch>[A-Za-z0-9_]+)" if piece == "arch" else re.escape(values[piece])
                       for k, piece in enumerate(pieces))
     found = [Package(options.rows, row, os.path.join(options.folder, name),
-                     match.groupdict().get("arch", ""), options.version)
+                     match.groupdict().get("arch", ""), options.version, options.source_date_epoch)
              for name in sorted(os.listdir(options.folder))
              for match in [re.fullmatch(pattern, name)] if match]
     if not found:
@@ -303,7 +303,7 @@ def rpm_owned_folders(package):
 
 def rpm_header_failures(package):
     failures = []
-    epoch = OPTIONS.source_date_epoch
+    epoch = package.epoch
     wanted = {"NAME": "korvelix", "VERSION": package.names["version"],
               "RELEASE": package.names["release"], "LICENSE": "MIT",
               "PAYLOADCOMPRESSOR": "gzip", "BUILDTIME": epoch,
@@ -427,17 +427,13 @@ def row_of(options, format_name):
     return next(row for row in options.rows["packages"] if row["format"] == format_name)
 
 
-OPTIONS = None
-
-
 def main():
-    global OPTIONS
     parser = argparse.ArgumentParser()
     parser.add_argument("check")
     parser.add_argument("folder")
     parser.add_argument("--version", required=True)
     parser.add_argument("--source-date-epoch")
-    OPTIONS = options = parser.parse_args()
+    options = parser.parse_args()
     with open(os.path.join(SOURCES, "cmake", "packages.json"), encoding="utf-8") as rows:
         options.rows = json.load(rows)
     checks = {"lintian": check_lintian, "rpmlint": check_rpmlint, "sums": check_sums}
