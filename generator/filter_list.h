@@ -11,10 +11,9 @@
 // The places of the comment line's text and line end.
 inline constexpr LinePlaces kCommentLinePlaces{1252, 1256};
 
-// The length of the comment line's text, "; Creating 1000 filters for
-// interface WAN", for a name and a count: a list whose comment line would
-// be longer than kMaxTextLength cannot be written (no statement line is
-// longer than its comment line).
+// The length of the comment line's text for a name and a count: a list
+// whose comment line would be longer than kMaxTextLength cannot be written
+// (no statement line is longer than its comment line).
 std::size_t commentLineLength(std::string_view interfaceName, std::int16_t filterCount);
 
 // The comment line with its line end, built at the start of `storage`
@@ -27,9 +26,9 @@ std::string_view buildCommentLine(std::span<char> storage, std::string_view inte
 // place from line to line.
 class StatementLine {
 public:
-    // The line of the first statement, "FILTER WAN PERMIT OUT * * *:1000",
-    // built at the start of `storage` (kMaxLineLength bytes at least), for a
-    // name whose comment line fits.
+    // The line of the list's first statement, built at the start of
+    // `storage` (kMaxLineLength bytes at least), for a name whose comment
+    // line fits.
     StatementLine(std::span<char> storage, std::string_view interfaceName);
 
     // The line's text, and the text with its line end behind it.
