@@ -21,8 +21,8 @@ endif()
 
 if(missing)
   list(JOIN missing " and " missing)
-  message(FATAL_ERROR "The tests need ${missing} (tools/needs.txt names their packages), or a "
-                      "configure with -DBUILD_TESTING=OFF builds the tool alone")
+  message(FATAL_ERROR "The tests need ${missing} (bash tools/install-needs default installs "
+                      "them), or a configure with -DBUILD_TESTING=OFF builds the tool alone")
 endif()
 
 if(NOT GTest_FOUND)

@@ -20,7 +20,7 @@ def main():
     root = sys.argv[1]
     tool = shutil.which("clang-format")
     if not tool:
-        print("skipped: needs clang-format (tools/needs.txt names its package)")
+        print("skipped: needs clang-format (bash tools/install-needs --which clang-format names its package)")
         return SKIP
     files = source_files(root, (".cpp", ".h"))
     if not files:

@@ -23,7 +23,7 @@ if [ "$mode" = reset ]; then
     exit 0
 fi
 if ! command -v gcovr >/dev/null; then
-    echo "skipped: needs gcovr (tools/needs.txt names its package)"
+    echo "skipped: needs gcovr (bash tools/install-needs --which gcovr names its package)"
     exit 77
 fi
 gcov=$4

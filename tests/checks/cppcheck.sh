@@ -8,7 +8,7 @@
 # Exit status 77 when cppcheck is missing.
 set -u
 if ! command -v cppcheck >/dev/null; then
-    echo "skipped: needs cppcheck (tools/needs.txt names its package)"
+    echo "skipped: needs cppcheck (bash tools/install-needs --which cppcheck names its package)"
     exit 77
 fi
 case $3 in

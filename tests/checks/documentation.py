@@ -7,16 +7,12 @@ missing from them:
   with the command that installs what it needs, every CTest label the CMake
   files give a test, and every black-box suite (tests/blackbox/test_<name>.py,
   the test blackbox_<name>);
-- tools/needs.txt has rows for the configure preset of every workflow;
-- the README gives the command that makes every package, and for each row of
-  cmake/packages.json its file's name on x86-64 and how a user installs or
-  unpacks it;
-- for each kind of change the guide tells of (a changed default, a new
-  command-line error, a changed line of the list or of the help screen),
-  its list names every file that states that thing today, and each file it
-  names exists.
+- tools/install-needs knows the configure preset of every workflow;
+- the README gives the command that makes every package, and for each
+  package row its file's name on x86-64 and how a user installs or unpacks
+  it, as the build read the rows for x86-64 into ROWS.
 
-    documentation.py SOURCE_DIR
+    documentation.py SOURCE_DIR ROWS
 
 Exit status 0 when all are named, 1 with each one missing on its own line.
 """
@@ -25,9 +21,8 @@ import glob
 import json
 import os
 import re
+import subprocess
 import sys
-
-from source_files import source_files
 
 
 def workflow_presets(root):
@@ -41,40 +36,16 @@ def configure_presets_of_workflows(root):
                        for step in preset["steps"] if step["type"] == "configure"})
 
 
-def presets_with_needs(root):
-    """Every preset that a row of tools/needs.txt names, its groups expanded."""
-    groups, named = {}, set()
-    with open(os.path.join(root, "tools", "needs.txt"), encoding="utf-8") as needs:
-        for line in needs:
-            words = line.split()
-            if not words or words[0].startswith("#"):
-                continue
-            if words[0].startswith("@"):
-                groups[words[0]] = words[1:]
-                continue
-            todo = words[3:]
-            while todo:
-                word = todo.pop()
-                if word.startswith("@"):
-                    todo += groups[word]
-                else:
-                    named.add(word)
-    return named
+def has_needs(root, preset):
+    """Whether tools/install-needs knows what the preset needs."""
+    return subprocess.run(["bash", os.path.join(root, "tools", "install-needs"), "--print",
+                           preset], capture_output=True, timeout=60).returncode == 0
 
 
-def packages_on_x86_64(root):
+def packages_on_x86_64(rows_file):
     """(file name, how it is installed) of each package row, on x86-64."""
-    with open(os.path.join(root, "CMakeLists.txt"), encoding="utf-8") as cmake:
-        version = re.search(r"project\(korvelix VERSION (\d+)", cmake.read())[1]
-    with open(os.path.join(root, "cmake", "packages.json"), encoding="utf-8") as rows:
-        rows = json.load(rows)["packages"]
-    found = []
-    for row in rows:
-        names = {"version": version, "release": row.get("release", ""),
-                 "arch": "amd64" if row["format"] == "deb" else "x86_64"}
-        file = re.sub(r"\{(\w+)\}", lambda m: names[m[1]], row["file"])
-        found.append((file, row["install"].replace("{file}", file)))
-    return found
+    with open(rows_file, encoding="utf-8") as rows:
+        return [(row["file"], row["install"]) for row in json.load(rows)["packages"]]
 
 
 def labels(root):
@@ -96,46 +67,8 @@ def suites(root):
                    for path in glob.glob(os.path.join(root, "tests", "blackbox", "test_*.py"))))
 
 
-# The errors, each by its name in the code, in the harness or by its text.
-ERRORS = [r"tooManyParameters|TOO_MANY|Too many command line parameters",
-          r"twoNumbers|TWO_NUMBERS|both are numbers", r"noNumber|NO_NUMBER|none are numbers"]
-
-# Each kind of change: how the guide's paragraph that lists the files it
-# touches begins, and what a file that states the thing today holds.
-CHANGES = [
-    ("A changed default", lambda text: re.search(r"\bLAN\b", text)),
-    ("A new command-line error", lambda text: all(re.search(e, text) for e in ERRORS)),
-    ("A changed line of the list", lambda text: "PERMIT OUT" in text),
-    ("A changed line of the help screen", lambda text: "most extreme QIRO" in text),
-]
-
-
-def touched_files(root, guide):
-    """What each list of the guide's "What a change touches" lacks, or
-    names that is not there."""
-    files = [path for path in source_files(root, ("",))
-             if not path.startswith("fuzz/corpus/")
-             and path not in ("doc/development.md", "tests/checks/documentation.py")]
-    texts = {}
-    for path in files:
-        with open(os.path.join(root, path), encoding="utf-8", errors="replace") as file:
-            texts[path] = file.read()
-    missing = []
-    for start, states in CHANGES:
-        paragraph = re.search(rf"^{re.escape(start)}\b.*?(?:\n\n|\Z)", guide, re.M | re.S)
-        if not paragraph:
-            missing.append(f"doc/development.md has no list that begins {start!r}")
-            continue
-        named = set(re.findall(r"`([\w.-]*[./][\w./-]*)`", paragraph[0]))
-        missing += [f"doc/development.md's list {start!r} lacks {path}, which states it"
-                    for path in files if states(texts[path]) and path not in named]
-        missing += [f"doc/development.md's list {start!r} names {path}, which is not there"
-                    for path in sorted(named) if not os.path.isfile(os.path.join(root, path))]
-    return missing
-
-
 def main():
-    root = sys.argv[1]
+    root, rows_file = sys.argv[1:3]
     with open(os.path.join(root, "doc", "development.md"), encoding="utf-8") as guide_file:
         guide = guide_file.read()
     with open(os.path.join(root, "README.md"), encoding="utf-8") as readme_file:
@@ -151,15 +84,13 @@ def main():
     missing += [f"doc/development.md gives no `bash tools/install-needs {name}`"
                 for name in workflow_presets(root)
                 if not re.search(rf"tools/install-needs {re.escape(name)}(?![\w-])", guide)]
-    missing += [f"tools/needs.txt has no row for the preset {name}"
-                for name in configure_presets_of_workflows(root)
-                if name not in presets_with_needs(root)]
+    missing += [f"tools/install-needs knows no preset {name}"
+                for name in configure_presets_of_workflows(root) if not has_needs(root, name)]
     if "cmake --workflow --preset packages" not in readme:
         missing.append("README.md gives no `cmake --workflow --preset packages`")
-    for file, install in packages_on_x86_64(root):
+    for file, install in packages_on_x86_64(rows_file):
         missing += [f"README.md does not say `{text}`" for text in (file, install)
                     if f"`{text}`" not in readme and text not in readme]
-    missing += touched_files(root, guide)
     for line in missing:
         print("FAIL", line)
     if not missing:

@@ -10,7 +10,7 @@ set -u
 page=$1
 for tool in mandoc man; do
     if ! command -v "$tool" >/dev/null; then
-        echo "skipped: needs $tool (tools/needs.txt names its package)"
+        echo "skipped: needs $tool (bash tools/install-needs --which $tool names its package)"
         exit 77
     fi
 done

@@ -1,5 +1,5 @@
 #!/bin/sh
-# Checks that the static korvelix is hardened as cmake/Hardening.cmake
+# Checks that the static korvelix is hardened as release/Hardening.cmake
 # builds it. hardening-check misreads a static PIE (it takes the missing
 # program interpreter for a missing PIE), so this reads the file itself:
 #   static-pie  ELF type DYN (a PIE) with no INTERP segment: it relocates

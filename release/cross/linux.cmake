@@ -14,7 +14,7 @@
 # reach them through CMAKE_TRY_COMPILE_PLATFORM_VARIABLES.
 set(CMAKE_TRY_COMPILE_PLATFORM_VARIABLES KORVELIX_ARCH KORVELIX_TRIPLET KORVELIX_QEMU)
 if(NOT KORVELIX_ARCH OR NOT KORVELIX_TRIPLET OR NOT KORVELIX_QEMU)
-  message(FATAL_ERROR "cmake/cross/linux.cmake needs KORVELIX_ARCH, KORVELIX_TRIPLET and "
+  message(FATAL_ERROR "release/cross/linux.cmake needs KORVELIX_ARCH, KORVELIX_TRIPLET and "
                       "KORVELIX_QEMU: configure with a cross preset (cmake --list-presets)")
 endif()
 

@@ -20,7 +20,7 @@
 # Exit status 77 when hardening-check is missing.
 set -u
 if ! command -v hardening-check >/dev/null; then
-    echo "skipped: needs hardening-check (tools/needs.txt names its package)"
+    echo "skipped: needs hardening-check (bash tools/install-needs --which hardening-check names its package)"
     exit 77
 fi
 exec hardening-check --nocfprotection --nofortify "$1"

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Checks what `cmake --install` of a build puts into an empty prefix: the
-files of its row in cmake/packages.json (the .tar.gz's on Linux, the .zip's
-on Windows) without their folder, and nothing else; each as its source has
+files of its row of release/packages.json, as the build read it into ROWS
+(the .tar.gz's on Linux, the .zip's on Windows), without their folder, and
+nothing else; each as its source has
 it; and a korvelix that writes the list for `korvelix WAN 3` byte for byte.
 
-    install_tree.py --cmake CMAKE --build-dir DIR --row FORMAT [--runner "WORD ..."]
+    install_tree.py --cmake CMAKE --build-dir DIR --rows ROWS --row FORMAT [--runner "WORD ..."]
 
 --runner runs the installed program (a cross build's emulator, Wine), as
 shell words.
@@ -36,12 +37,13 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--cmake", required=True)
     parser.add_argument("--build-dir", required=True)
+    parser.add_argument("--rows", required=True)
     parser.add_argument("--row", required=True)
     parser.add_argument("--runner", default="")
     options = parser.parse_args()
-    with open(os.path.join(SOURCES, "cmake", "packages.json"), encoding="utf-8") as rows:
+    with open(options.rows, encoding="utf-8") as rows:
         row = next(row for row in json.load(rows)["packages"] if row["format"] == options.row)
-    holds = {path.removeprefix("{folder}/"): kind for path, kind in row["holds"].items()}
+    holds = {path.removeprefix(row["folder"] + "/"): kind for path, kind in row["holds"].items()}
 
     failures = []
     with tempfile.TemporaryDirectory() as prefix:

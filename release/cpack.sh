@@ -1,6 +1,6 @@
 #!/bin/sh
 # Runs cpack for a package target: under umask 022, whatever the caller's
-# (cmake/Packaging.cmake says why), and the .rpm, whose rpmbuild takes no
+# (release/Packaging.cmake says why), and the .rpm, whose rpmbuild takes no
 # folder with a blank in its name, in a fresh folder without one, from which
 # the package is moved here. The bytes are the same.
 #

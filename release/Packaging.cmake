@@ -1,5 +1,6 @@
-# Install rules and packages, made from the rows of cmake/packages.json:
-# what each package holds and what it is named.
+# Install rules and packages, made from the rows of release/packages.json
+# (as release/Packages.cmake reads them): what each package holds and what
+# it is named.
 #
 #   cmake --install BUILD --prefix P   the files of the .tar.gz (Linux) or
 #                                      the .zip (Windows), without their folder
@@ -12,11 +13,24 @@
 # cpack packs that component alone. The components of the .deb and the .rpm
 # are left out of a plain install. Their own files (a compressed page and
 # changelog, the copyright file) are made only by the package's target, so a
-# build of the tool alone makes none of them.
+# build of the tool alone makes none of them. A row without a generator is
+# an artefact that CPack does not make: its tree's own target
+# package_<format> makes it.
+#
+# The rows as read for this tree are written to packaging/rows.json (the
+# install check's, and the packages preset's, which gathers each package by
+# its row there); with BUILD_TESTING, as read for x86-64, to
+# packaging/rows-x86_64.json (KORVELIX_ROWS_X86_64: the names the README
+# gives).
 
-set(KORVELIX_PACKAGE_ROWS ${PROJECT_SOURCE_DIR}/cmake/packages.json)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${KORVELIX_PACKAGE_ROWS})
-file(READ ${KORVELIX_PACKAGE_ROWS} rows)
+include(${CMAKE_CURRENT_LIST_DIR}/Packages.cmake)
+korvelix_read_packages(rows ${CMAKE_SYSTEM_PROCESSOR})
+korvelix_write_packages("${rows}" ${PROJECT_BINARY_DIR}/packaging/rows.json)
+if(BUILD_TESTING)
+  korvelix_read_packages(rows_x86_64 x86_64)
+  set(KORVELIX_ROWS_X86_64 ${PROJECT_BINARY_DIR}/packaging/rows-x86_64.json)
+  korvelix_write_packages("${rows_x86_64}" ${KORVELIX_ROWS_X86_64})
+endif()
 string(JSON KORVELIX_MAINTAINER GET "${rows}" maintainer)
 string(JSON summary GET "${rows}" summary)
 string(JSON description GET "${rows}" description)
@@ -27,30 +41,6 @@ string(JSON description GET "${rows}" description)
 # once more (KorvelixCPackDirectories.cmake, below).
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-
-# OUT: TEXT with the names of row INDEX filled in ({version}, {release},
-# {arch}, {file}, {folder}).
-function(korvelix_package_text index text out)
-  string(JSON format GET "${rows}" packages ${index} format)
-  string(JSON release ERROR_VARIABLE none GET "${rows}" packages ${index} release)
-  set(version ${PROJECT_VERSION})
-  set(arch ${CMAKE_SYSTEM_PROCESSOR})
-  if(format STREQUAL "deb")
-    # Debian's name for the machine, as dpkg gives it: amd64 for x86_64.
-    find_program(KORVELIX_DPKG dpkg REQUIRED)
-    execute_process(COMMAND ${KORVELIX_DPKG} --print-architecture OUTPUT_VARIABLE arch
-                    OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-  endif()
-  string(JSON file GET "${rows}" packages ${index} file)
-  foreach(name version release arch)
-    string(REPLACE "{${name}}" "${${name}}" file "${file}")
-  endforeach()
-  string(REGEX REPLACE "\\.(tar\\.gz|zip|deb|rpm)$" "" folder "${file}")
-  foreach(name file folder version release arch)
-    string(REPLACE "{${name}}" "${${name}}" text "${text}")
-  endforeach()
-  set(${out} "${text}" PARENT_SCOPE)
-endfunction()
 
 # Copies SOURCE into FOLDER and compresses it there at the highest level,
 # without a name or time in the header (gzip -9n), as lintian and rpmlint
@@ -139,6 +129,7 @@ endfunction()
 # OUT: the files that the build makes for it.
 function(korvelix_package_rules index excluded out)
   string(JSON format GET "${rows}" packages ${index} format)
+  string(JSON root_folder GET "${rows}" packages ${index} folder)
   string(JSON count LENGTH "${rows}" packages ${index} holds)
   set(folder ${PROJECT_BINARY_DIR}/packaging/${format})
   set(made)
@@ -147,7 +138,7 @@ function(korvelix_package_rules index excluded out)
     string(JSON path MEMBER "${rows}" packages ${index} holds ${member})
     string(JSON kind GET "${rows}" packages ${index} holds ${path})
     # Relative to the package's root: its folder, or /usr for a system's.
-    string(REGEX REPLACE "^({folder}/|/usr/)" "" path "${path}")
+    string(REGEX REPLACE "^(${root_folder}/|/usr/)" "" path "${path}")
     get_filename_component(destination "${path}" DIRECTORY)
     if(NOT destination)
       set(destination .)
@@ -167,7 +158,7 @@ function(korvelix_package_rules index excluded out)
     elseif(source_kind STREQUAL "licence")
       set(source ${PROJECT_SOURCE_DIR}/LICENSE)
     elseif(source_kind STREQUAL "changelog")
-      set(source ${PROJECT_SOURCE_DIR}/doc/changelog)
+      set(source ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/changelog)
     elseif(source_kind STREQUAL "copyright")
       set(source ${folder}/copyright)
       korvelix_debian_copyright(${source})
@@ -199,6 +190,10 @@ math(EXPR last "${count} - 1")
 set(made_here)
 foreach(index RANGE ${last})
   string(JSON format GET "${rows}" packages ${index} format)
+  string(JSON generator ERROR_VARIABLE not_cpack GET "${rows}" packages ${index} generator)
+  if(not_cpack)
+    continue()
+  endif()
   string(JSON presets GET "${rows}" packages ${index} presets)
   string(FIND "${presets}" "\"${KORVELIX_PRESET}\"" named)
   set(made OFF)
@@ -274,8 +269,8 @@ set(options)
 foreach(index IN LISTS made_here)
   string(JSON format GET "${rows}" packages ${index} format)
   string(JSON generator GET "${rows}" packages ${index} generator)
-  korvelix_package_text(${index} "{file}" file)
-  korvelix_package_text(${index} "{folder}" folder)
+  string(JSON file GET "${rows}" packages ${index} file)
+  string(JSON folder GET "${rows}" packages ${index} folder)
   string(APPEND options "if(CPACK_GENERATOR STREQUAL \"${generator}\")\n"
                         "  set(component ${format})\n"
                         "  set(CPACK_PACKAGE_FILE_NAME ${folder})\n"
@@ -283,7 +278,7 @@ foreach(index IN LISTS made_here)
                         "  set(CPACK_RPM_FILE_NAME ${file})\n")
   if(format STREQUAL "rpm")
     string(JSON release GET "${rows}" packages ${index} release)
-    korvelix_rpm_changelog(${PROJECT_SOURCE_DIR}/doc/changelog ${release}
+    korvelix_rpm_changelog(${CMAKE_CURRENT_LIST_DIR}/changelog ${release}
                            ${PROJECT_BINARY_DIR}/packaging/rpm/changelog)
     # The licence marked as such (README.md and the page are documentation
     # by the folders they are in); the package owns the folders named after
@@ -316,12 +311,12 @@ foreach(index IN LISTS made_here)
   string(APPEND options "endif()\n")
 endforeach()
 
-set(CPACK_KORVELIX_CHANGELOG ${PROJECT_SOURCE_DIR}/doc/changelog)
+set(CPACK_KORVELIX_CHANGELOG ${CMAKE_CURRENT_LIST_DIR}/changelog)
 set(CPACK_KORVELIX_BINARY_DIR ${PROJECT_BINARY_DIR})
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/KorvelixCPackOptions.cmake)
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_BINARY_DIR}/KorvelixCPackDirectories.cmake)
 file(CONFIGURE OUTPUT ${CPACK_PRE_BUILD_SCRIPTS} CONTENT [[
-# Written by cmake/Packaging.cmake: run by cpack between installing a
+# Written by release/Packaging.cmake: run by cpack between installing a
 # package's files and packing them. Whatever the umask, every directory is
 # packed readable by all, so that a strict umask gives the same bytes.
 file(GLOB_RECURSE entries LIST_DIRECTORIES true "${CPACK_TEMPORARY_DIRECTORY}/*")
@@ -334,12 +329,12 @@ endforeach()
 file(CHMOD ${directories} DIRECTORY_PERMISSIONS @CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS@)
 ]] @ONLY)
 file(CONFIGURE OUTPUT ${CPACK_PROJECT_CONFIG_FILE} CONTENT [[
-# Written by cmake/Packaging.cmake: what each generator packs.
+# Written by release/Packaging.cmake: what each generator packs.
 # Every date in a package is the build's SOURCE_DATE_EPOCH, in UTC, since a
-# .zip stores local times (cmake/Reproducible.cmake).
+# .zip stores local times (release/Reproducible.cmake).
 set(ENV{SOURCE_DATE_EPOCH} @KORVELIX_SOURCE_DATE_EPOCH@)
 set(ENV{TZ} UTC)
-# The .deb and the .rpm carry doc/changelog (the .rpm's made from it): its
+# The .deb and the .rpm carry release/changelog (the .rpm's made from it): its
 # latest entry must be this version's.
 if(CPACK_GENERATOR MATCHES "^(DEB|RPM)$")
   file(STRINGS "${CPACK_KORVELIX_CHANGELOG}" latest LIMIT_COUNT 1)
@@ -350,14 +345,14 @@ if(CPACK_GENERATOR MATCHES "^(DEB|RPM)$")
 endif()
 unset(component)
 @options@if(NOT component)
-  message(FATAL_ERROR "This build makes no ${CPACK_GENERATOR} package (cmake/packages.json)")
+  message(FATAL_ERROR "This build makes no ${CPACK_GENERATOR} package (release/packages.json)")
 endif()
 set(CPACK_INSTALL_CMAKE_PROJECTS "${CPACK_KORVELIX_BINARY_DIR}" "${CPACK_PACKAGE_NAME}" ${component} /)
 ]] @ONLY)
 
 include(CPack)
 
-# The target of a package made here, package_<format>: cmake/cpack.sh runs
+# The target of a package made here, package_<format>: release/cpack.sh runs
 # cpack, under umask 022 whatever the caller's (CPack
 # takes the modes of a .deb's own members, debian-binary, control.tar.gz and
 # data.tar.gz, from the files it has just written; every folder inside a
@@ -365,15 +360,15 @@ include(CPack)
 foreach(index IN LISTS made_here)
   string(JSON format GET "${rows}" packages ${index} format)
   string(JSON generator GET "${rows}" packages ${index} generator)
-  korvelix_package_text(${index} "{file}" file)
+  string(JSON file GET "${rows}" packages ${index} file)
   set(package ${PROJECT_BINARY_DIR}/${file})
   add_custom_command(
     OUTPUT ${package}
-    COMMAND sh ${PROJECT_SOURCE_DIR}/cmake/cpack.sh ${CMAKE_CPACK_COMMAND} ${generator}
+    COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/cpack.sh ${CMAKE_CPACK_COMMAND} ${generator}
             ${PROJECT_BINARY_DIR}/CPackConfig.cmake
     DEPENDS korvelix ${files_${format}} ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
-            ${PROJECT_SOURCE_DIR}/doc/korvelix.1 ${PROJECT_SOURCE_DIR}/doc/changelog
-            ${PROJECT_SOURCE_DIR}/cmake/cpack.sh ${KORVELIX_PACKAGE_ROWS}
+            ${PROJECT_SOURCE_DIR}/doc/korvelix.1 ${CMAKE_CURRENT_LIST_DIR}/changelog
+            ${CMAKE_CURRENT_LIST_DIR}/cpack.sh ${KORVELIX_PACKAGE_ROWS}
             ${CPACK_PROJECT_CONFIG_FILE} ${PROJECT_BINARY_DIR}/CPackConfig.cmake
     WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
     COMMENT "Making ${file}"

@@ -1,16 +1,18 @@
 #!/usr/bin/env python3
 """Checks the packages that the packages preset made in its folder, each as a
-user meets it, against its row of cmake/packages.json: the files it holds
+user meets it, against its row of release/packages.json, as the tree that
+made it read the row (GATHERED, written by release/GatherPackages.cmake,
+names filled in): the files it holds
 and nothing else, each as its source has it, its folders open to all, the
 korvelix in it run as the row says, and what the format asks beside (a
 .deb's fields, an .rpm's header and its install into an empty root); a
 linter on the .deb and the .rpm; and the folder's SHA256SUMS.
 
-    packages.py FORMAT FOLDER --version V [--source-date-epoch N]
-    packages.py lintian|rpmlint|sums FOLDER --version V
+    packages.py FORMAT FOLDER GATHERED [--source-date-epoch N]
+    packages.py lintian|rpmlint|sums FOLDER GATHERED
 
 FORMAT is a row's format (archive, deb, rpm, zip): every package of that
-row in FOLDER is checked. Exit status 0 when every check holds, 1 with each
+row in FOLDER is checked; a format without a reader here fails. Exit status 0 when every check holds, 1 with each
 failure on its own line, 77 when a tool a check needs is missing or no
 package of the row was made.
 """
@@ -35,7 +37,7 @@ from harness import Started, differences, listing  # noqa: E402
 
 # Where each kind of member comes from, in the sources.
 SOURCE_OF = {"manual page": "doc/korvelix.1", "readme": "README.md", "licence": "LICENSE",
-             "changelog": "doc/changelog"}
+             "changelog": "release/changelog"}
 # What CPack writes when it is told no summary or description.
 PLACEHOLDERS = ["no package description available", "This is an installer created using CPack"]
 # What Debian's rpm says at every install and erase, whatever the package.
@@ -50,7 +52,7 @@ class Skip(Exception):
 
 def needs(tool):
     if not shutil.which(tool):
-        raise Skip(f"needs {tool} (tools/needs.txt names its package)")
+        raise Skip(f"needs {tool} (bash tools/install-needs --which {tool} names its package)")
 
 
 def output(command, **options):
@@ -64,37 +66,26 @@ def output(command, **options):
 
 
 class Package:
-    """One package of a row: its file, its processor and the names of its
-    row filled in for it."""
+    """One package made: its file in the folder and its row, as the tree
+    that made it read the row."""
 
-    def __init__(self, rows, row, path, arch, version, epoch):
-        self.rows, self.row, self.path, self.arch, self.epoch = rows, row, path, arch, epoch
-        self.name = os.path.basename(path)
-        self.folder = re.sub(r"\.(tar\.gz|zip|deb|rpm)$", "", self.name)
-        self.names = {"version": version, "release": row.get("release", ""), "arch": arch,
-                      "file": self.name, "folder": self.folder}
-
-    def text(self, template):
-        return re.sub(r"\{(\w+)\}", lambda m: self.names[m[1]], template)
+    def __init__(self, rows, row, folder, epoch):
+        self.rows, self.row, self.epoch = rows, row, epoch
+        self.path = os.path.join(folder, row["file"])
+        self.name = row["file"]
+        self.names = {"version": row["version"], "release": row.get("release", "")}
 
     def holds(self):
         """{path in the package: kind} by its row."""
-        return {self.text(path): kind for path, kind in self.row["holds"].items()}
+        return dict(self.row["holds"])
 
 
-def packages_of(options, row):
-    """Every package of the row in the folder."""
-    values = {"version": options.version, "release": row.get("release", "")}
-    pieces = re.split(r"\{(\w+)\}", row["file"])
-    pattern = "".join(re.escape(piece) if k % 2 == 0 else
-                      "(?P<arch>[A-Za-z0-9_]+)" if piece == "arch" else re.escape(values[piece])
-                      for k, piece in enumerate(pieces))
-    found = [Package(options.rows, row, os.path.join(options.folder, name),
-                     match.groupdict().get("arch", ""), options.version, options.source_date_epoch)
-             for name in sorted(os.listdir(options.folder))
-             for match in [re.fullmatch(pattern, name)] if match]
+def packages_of(options, format_name):
+    """Every package of the format that was made."""
+    found = [Package(options.rows, row, options.folder, options.source_date_epoch)
+             for row in options.rows["packages"] if row["format"] == format_name]
     if not found:
-        raise Skip(f"no package of the {row['format']} row in {options.folder}")
+        raise Skip(f"no package of the {format_name} row in {options.folder}")
     return found
 
 
@@ -110,7 +101,7 @@ def runner_for(package):
     with open(os.path.join(SOURCES, "CMakePresets.json")) as presets:
         for preset in json.load(presets)["configurePresets"]:
             variables = preset.get("cacheVariables", {})
-            if variables.get("KORVELIX_ARCH") == package.arch and \
+            if preset["name"] == package.row["preset"] and "KORVELIX_QEMU" in variables and \
                     variables.get("KORVELIX_TOOL_RUNS_NATIVELY") != "ON":
                 return [variables["KORVELIX_QEMU"]]
     return []
@@ -119,7 +110,7 @@ def runner_for(package):
 def run_failures(package, program):
     """The row's run of the program: the words after its name, the list
     they ask for, and nothing else."""
-    words = package.text(package.row["run"]).split()
+    words = package.row["run"].split()
     named = re.split(r"[\\/]", words[0])[-1]
     failures = []
     if named + (".exe" if program.endswith(".exe") else "") != os.path.basename(program):
@@ -173,7 +164,7 @@ def executable_failures(package, program):
     if package.row["format"] == "zip":
         return []
     if package.row["format"] == "deb":
-        hardening = subprocess.run(["sh", os.path.join(SOURCES, "tests", "checks",
+        hardening = subprocess.run(["sh", os.path.join(SOURCES, "release", "checks",
                                                        "dynamic_hardening.sh"), program],
                                    capture_output=True, text=True, timeout=120)
         if hardening.returncode == 77:
@@ -349,11 +340,13 @@ def rpm_header_failures(package):
 READERS = {"archive": read_archive, "zip": read_zip, "deb": read_deb, "rpm": read_rpm}
 
 
-def check_row(options, row):
+def check_row(options, format_name):
+    if format_name not in READERS:
+        return [f"no check here reads a package of the {format_name} row"]
     failures = []
-    for package in packages_of(options, row):
+    for package in packages_of(options, format_name):
         with tempfile.TemporaryDirectory() as scratch:
-            files, found = READERS[row["format"]](package, scratch)
+            files, found = READERS[format_name](package, scratch)
             failures += found
             failures += list_failures(package.name, files, package.holds())
             failures += content_failures(package, files, scratch)
@@ -365,7 +358,7 @@ def check_lintian(options):
     """Lintian on the .deb: no error. Its warnings and notes are shown."""
     needs("lintian")
     failures = []
-    for package in packages_of(options, row_of(options, "deb")):
+    for package in packages_of(options, "deb"):
         done = subprocess.run(["lintian", "--display-info", package.path], capture_output=True,
                               text=True, timeout=300)
         print(done.stdout, end="")
@@ -380,9 +373,9 @@ def check_lintian(options):
 def check_rpmlint(options):
     """rpmlint on the .rpm, with the project's configuration alone: no error."""
     needs("rpmlint")
-    config = os.path.join(SOURCES, "tests", "checks", "rpmlint.toml")
+    config = os.path.join(SOURCES, "release", "checks", "rpmlint.toml")
     failures = []
-    for package in packages_of(options, row_of(options, "rpm")):
+    for package in packages_of(options, "rpm"):
         done = subprocess.run(["rpmlint", "-c", config, package.path], capture_output=True,
                               text=True, timeout=300,
                               env=dict(os.environ, LC_ALL="C", CONFIG_DISABLE_AUTOLOADING="1"))
@@ -400,11 +393,12 @@ def check_sums(options):
     SHA256SUMS, which `sha256sum -c` reads there and names each in."""
     failures = []
     made = []
-    for row in options.rows["packages"]:
-        found = packages_of(options, row)
-        if len(found) != len(row["presets"]):
-            failures.append(f"{len(found)} packages of the {row['format']} row, one for each of "
-                            f"{row['presets']} expected")
+    for format_name in sorted({row["format"] for row in options.rows["packages"]}):
+        found = packages_of(options, format_name)
+        presets = sorted(package.row["preset"] for package in found)
+        if presets != sorted(found[0].row["presets"]):
+            failures.append(f"the {format_name} row's packages were made by {presets}, not "
+                            f"one by each of {found[0].row['presets']}")
         made += [package.name for package in found]
     listed = sorted(os.listdir(options.folder))
     failures += list_failures(options.folder, listed, sorted(made + ["SHA256SUMS"]))
@@ -423,25 +417,21 @@ def check_sums(options):
     return failures
 
 
-def row_of(options, format_name):
-    return next(row for row in options.rows["packages"] if row["format"] == format_name)
-
-
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("check")
     parser.add_argument("folder")
-    parser.add_argument("--version", required=True)
+    parser.add_argument("gathered")
     parser.add_argument("--source-date-epoch")
     options = parser.parse_args()
-    with open(os.path.join(SOURCES, "cmake", "packages.json"), encoding="utf-8") as rows:
+    with open(options.gathered, encoding="utf-8") as rows:
         options.rows = json.load(rows)
     checks = {"lintian": check_lintian, "rpmlint": check_rpmlint, "sums": check_sums}
     try:
         if options.check in checks:
             failures = checks[options.check](options)
         else:
-            failures = check_row(options, row_of(options, options.check))
+            failures = check_row(options, options.check)
     except Skip as reason:
         print(f"skipped: {reason}")
         return 77

@@ -16,7 +16,7 @@
 #   SOURCE_DATE_EPOCH of the environment if set, else midnight UTC of the
 #   day the version number names (20050213). The version is in every copy of
 #   the sources alike, a clone, an export without history or a copy on a
-#   machine without git; a commit's time is not. cmake/Packaging.cmake hands
+#   machine without git; a commit's time is not. release/Packaging.cmake hands
 #   the date to cpack, with TZ=UTC, since a .zip stores local times.
 if(DEFINED ENV{SOURCE_DATE_EPOCH})
   set(KORVELIX_SOURCE_DATE_EPOCH $ENV{SOURCE_DATE_EPOCH})

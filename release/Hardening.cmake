@@ -20,7 +20,7 @@
 # and s390x cross toolchains have none: there it stays plain static. The
 # dynamic tool (the .deb's) is a PIE.
 #
-# For the tests (tests/hardening.cmake):
+# For the tests (release/tests.cmake):
 #   KORVELIX_HARDENED            ON where the flags above are used
 #   KORVELIX_STATIC_PIE          ON where the static tool is a static PIE
 #   KORVELIX_HARDENING_FLAGS     the compile flags every source must carry
