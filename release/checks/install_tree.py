@@ -33,6 +33,16 @@ def files_under(prefix):
     return sorted(found)
 
 
+def run_failures(runner, prefix, program):
+    """`korvelix WAN 3` run from the install: the list, and nothing else."""
+    with Started(argv=shlex.split(runner) + [os.path.join(prefix, program), "WAN", "3"],
+                 shown=f"{program} WAN 3", stdout=subprocess.PIPE,
+                 stderr=subprocess.PIPE) as started:
+        got = (*started.communicate(), started.wait())
+    return [f"{program} WAN 3: {account}"
+            for account in differences(got, (listing(b"WAN", 3), b"", 0))]
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--cmake", required=True)
@@ -60,13 +70,8 @@ def main():
                     if got.read() != source.read():
                         failures.append(f"the installed {path} differs from {SOURCE_OF[kind]}")
         program = next(path for path, kind in holds.items() if kind == "program")
-        with Started(argv=shlex.split(options.runner) + [os.path.join(prefix, program), "WAN",
-                                                          "3"],
-                     shown=f"{program} WAN 3", stdout=subprocess.PIPE,
-                     stderr=subprocess.PIPE) as started:
-            got = (*started.communicate(), started.wait())
-        failures += [f"{program} WAN 3: {account}"
-                     for account in differences(got, (listing(b"WAN", 3), b"", 0))]
+        if program in installed:
+            failures += run_failures(options.runner, prefix, program)
     for failure in failures:
         print("FAIL", failure)
     return 1 if failures else 0
