@@ -1,5 +1,5 @@
 # The tree of the packages preset (-DKORVELIX_ALL_PACKAGES=ON), which builds
-# nothing of its own: its build makes every package of release/packages.json
+# nothing of its own: its build makes every package row (release/Packages.cmake)
 # in the trees of the presets that its rows name, and gathers them into
 # build/dist/ with one SHA256SUMS (release/GatherPackages.cmake); a package
 # made already, and still up to date, is not made again. Its tests check

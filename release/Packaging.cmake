@@ -1,4 +1,4 @@
-# Install rules and packages, made from the rows of release/packages.json
+# Install rules and packages, made from the package rows
 # (as release/Packages.cmake reads them): what each package holds and what
 # it is named.
 #
@@ -345,7 +345,8 @@ if(CPACK_GENERATOR MATCHES "^(DEB|RPM)$")
 endif()
 unset(component)
 @options@if(NOT component)
-  message(FATAL_ERROR "This build makes no ${CPACK_GENERATOR} package (release/packages.json)")
+  message(FATAL_ERROR "This build makes no ${CPACK_GENERATOR} package: "
+                      "its row names no preset of this tree")
 endif()
 set(CPACK_INSTALL_CMAKE_PROJECTS "${CPACK_KORVELIX_BINARY_DIR}" "${CPACK_PACKAGE_NAME}" ${component} /)
 ]] @ONLY)

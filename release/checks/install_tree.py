@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Checks what `cmake --install` of a build puts into an empty prefix: the
-files of its row of release/packages.json, as the build read it into ROWS
-(the .tar.gz's on Linux, the .zip's on Windows), without their folder, and
-nothing else; each as its source has
-it; and a korvelix that writes the list for `korvelix WAN 3` byte for byte.
+files of its package row (the .tar.gz's on Linux, the .zip's on Windows),
+as release/Packages.cmake read it into ROWS, without their folder, and
+nothing else; each as its source has it; and a korvelix that writes the
+list for `korvelix WAN 3` byte for byte.
 
     install_tree.py --cmake CMAKE --build-dir DIR --rows ROWS --row FORMAT [--runner "WORD ..."]
 

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
-"""Checks the packages that the packages preset made in its folder, each as a
-user meets it, against its row of release/packages.json, as the tree that
-made it read the row (GATHERED, written by release/GatherPackages.cmake,
-names filled in): the files it holds
-and nothing else, each as its source has it, its folders open to all, the
+"""Checks the packages that the packages preset made in its folder, each as
+a user meets it, against its package row (release/Packages.cmake), as the
+tree that made it read the row (GATHERED, written by
+release/GatherPackages.cmake, names filled in): the files it holds and
+nothing else, each as its source has it, its folders open to all, the
 korvelix in it run as the row says, and what the format asks beside (a
 .deb's fields, an .rpm's header and its install into an empty root); a
 linter on the .deb and the .rpm; and the folder's SHA256SUMS.
@@ -12,9 +12,9 @@ linter on the .deb and the .rpm; and the folder's SHA256SUMS.
     packages.py lintian|rpmlint|sums FOLDER GATHERED
 
 FORMAT is a row's format (archive, deb, rpm, zip): every package of that
-row in FOLDER is checked; a format without a reader here fails. Exit status 0 when every check holds, 1 with each
-failure on its own line, 77 when a tool a check needs is missing or no
-package of the row was made.
+row in FOLDER is checked; a format without a reader here fails. Exit
+status 0 when every check holds, 1 with each failure on its own line, 77
+when a tool a check needs is missing or no package of the row was made.
 """
 
 import argparse
@@ -72,7 +72,7 @@ class Package:
     def __init__(self, rows, row, folder, epoch):
         self.rows, self.row, self.epoch = rows, row, epoch
         self.path = os.path.join(folder, row["file"])
-        self.name = row["file"]
+        self.name, self.folder = row["file"], row["folder"]
         self.names = {"version": row["version"], "release": row.get("release", "")}
 
     def holds(self):
