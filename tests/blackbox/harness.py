@@ -1,15 +1,22 @@
-"""Runs the built korvelix as a real process, every wait bounded, and builds
-the bytes it must write.
+"""Runs the built korvelix as a real process, every wait bounded, and says
+in a few lines how a run differs from what oracle.py expects of it.
 
 Each black-box suite is run as `python3 test_x.py TARGET [unittest args]`.
-TARGET is the executable; a Windows build (.exe) runs under the command in
-KORVELIX_RUNNER (shell words, as shlex splits them), by default Wine through
-the tests' own tests/wine. A case that makes sense on one platform only is
-kept to it by `only_on`, on its test or its class.
+TARGET is the executable. Its name gives the platform (PLATFORM): "windows"
+for a .exe, "wasm" for a .wasm, else "linux". A program that this machine
+does not run itself runs under the command in KORVELIX_RUNNER (shell words,
+as shlex splits them); a Windows build runs under Wine through the tests'
+own tests/wine by default, and a WebAssembly build needs KORVELIX_RUNNER.
 
-The documents' check and the performance checks import this module too (by
-a path entry for this folder); the performance checks name the executable
-elsewhere than in the first argument, and use only `Started`.
+A case that does not apply to this build is left out of the suite, neither
+run nor counted: `only_on` keeps a test, a class or a row of a table to the
+platforms it names, `only_where` to a condition of the build. A case that
+applies but cannot run on this machine skips, and the suite then ends with
+status 77, which CTest shows as skipped; a failure ends it with status 1.
+
+The documents' check (tests/documents) imports this module too, and the
+performance checks (tests/perf) use its bounded runs (`Started`, `traced`)
+and its accounts of a difference (`difference`, `differences`).
 """
 
 import ast
@@ -22,12 +29,17 @@ import select
 import shlex
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
 import time
+import traceback
 import unittest
 from concurrent.futures import ThreadPoolExecutor
+
+# The checks of the installed tree import `listing` from here.
+from oracle import ROOT, listing, stated_at  # noqa: F401
 
 # Marks this module as part of the test framework for unittest: a failure's
 # traceback ends at the test's own line that called in here.
@@ -35,7 +47,8 @@ __unittest = True
 
 TARGET = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else ""
 WINDOWS = TARGET.lower().endswith(".exe")
-PLATFORM = "windows" if WINDOWS else "linux"
+WASM = TARGET.lower().endswith(".wasm")
+PLATFORM = "windows" if WINDOWS else "wasm" if WASM else "linux"
 TESTS = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 WINE = os.path.join(TESTS, "wine")
 if "KORVELIX_RUNNER" in os.environ:
@@ -45,9 +58,6 @@ else:
 # Starts a Windows program with exactly the command line given on its
 # standard input (tests/blackbox/launch_exact_win32.cpp).
 LAUNCHER = os.environ.get("KORVELIX_LAUNCH_EXACT")
-
-# The tool's exit statuses.
-SUCCESS, COMMAND_LINE_ERROR, RUNTIME_ERROR = 0, 1, 2
 
 # Every run is bounded: a hang is a failure that says what hung, in seconds.
 TIMEOUT = 60 if WINDOWS else 20
@@ -70,6 +80,28 @@ def built_with(executable, runtime):
         return False
 
 
+def dynamically_linked(executable):
+    """Whether an ELF executable names a dynamic loader (a PT_INTERP entry
+    in its program headers), as a build linked to shared libraries does."""
+    try:
+        with open(executable, "rb") as elf:
+            header = elf.read(64)
+            if header[:4] != b"\x7fELF":
+                return False
+            order = "<" if header[5] == 1 else ">"
+            # Where the program headers lie, their size and their count.
+            offset, size, count = (struct.unpack_from(order + "Q", header, 32)[0],
+                                   *struct.unpack_from(order + "HH", header, 54)) \
+                if header[4] == 2 else (struct.unpack_from(order + "I", header, 28)[0],
+                                        *struct.unpack_from(order + "HH", header, 42))
+            elf.seek(offset)
+            table = elf.read(size * count)
+            return any(struct.unpack_from(order + "I", table, k * size)[0] == 3
+                       for k in range(count))
+    except (OSError, struct.error):
+        return False
+
+
 # The clang coverage build writes its counts as it ends, and says so on
 # standard error where a test has limited or refused its writes (a file
 # size limit, injected write errors): no setting moves that message.
@@ -77,8 +109,9 @@ PROFILED = built_with(TARGET, b"__llvm_profile_runtime")
 PROFILE_ERROR = re.compile(rb"LLVM Profile Error: [^\n]*\n")
 
 
-def screen(stderr):
-    """What the tool itself wrote on standard error."""
+def own_stderr(stderr):
+    """What the tool itself wrote on standard error: the coverage build's
+    profile errors left out."""
     return PROFILE_ERROR.sub(b"", stderr) if PROFILED and stderr else stderr
 
 
@@ -206,7 +239,7 @@ class Started:
             stdout, stderr = self.process.communicate(stdin, timeout=self.left())
         except subprocess.TimeoutExpired:
             raise self.expired("the end of its output") from None
-        return stdout, screen(stderr)
+        return stdout, own_stderr(stderr)
 
     def wait(self):
         try:
@@ -247,7 +280,7 @@ class Started:
 
     def stderr(self):
         """Standard error, read to its end once the run has ended."""
-        return screen(self.process.stderr.read())
+        return own_stderr(self.process.stderr.read())
 
 
 def run(args, **popen):
@@ -348,8 +381,8 @@ def stalled_run(args, stalled, stdout=subprocess.PIPE, preexec_fn=None):
         raise AssertionError(f"{shown_command(args)}: the pipe lost what filled it")
     received = received[len(filled):]
     if stalled == "stdout":
-        return (received, screen(other), status), processor_time, held
-    return (other, screen(received), status), processor_time, held
+        return (received, own_stderr(other), status), processor_time, held
+    return (other, own_stderr(received), status), processor_time, held
 
 
 # The system calls that wait for a descriptor, as a seccomp filter sees them:
@@ -400,9 +433,34 @@ def failing_waits(*kinds):
     return install
 
 
-def only_on(platform, reason):
-    """Keeps a test, or a whole TestCase, to one platform."""
-    return unittest.skipUnless(PLATFORM == platform, f"only on {platform}: {reason}")
+# Cases that apply to some builds only.
+
+# What `only_on` and `only_where` leave of a row of a table that does not
+# apply: check_table drops it, and counts only the rows it checks.
+LEFT_OUT = object()
+
+
+def only_where(applies, reason):
+    """Keeps a test, a whole TestCase or a row of a table to the builds where
+    `applies` holds (`reason` says why it holds nowhere else): elsewhere the
+    case is left out of the suite, neither run nor counted, as if it were not
+    written. Write it outermost, above any other decorator. A row is kept as
+    `only_where(applies, reason)(row)`."""
+    del reason  # for the reader
+
+    def keep(case):
+        if applies:
+            return case
+        # unittest collects no test named by None, and no TestCase.
+        return None if case is None or callable(case) else LEFT_OUT
+
+    return keep
+
+
+def only_on(platforms, reason):
+    """Keeps a test, a whole TestCase or a row to the platforms named, one or
+    more separated by blanks ("linux", "windows", "wasm"); see only_where."""
+    return only_where(PLATFORM in platforms.split(), reason)
 
 
 # Failures that say what differs, in seconds. unittest's own account of two
@@ -422,43 +480,54 @@ def shown_line(line, column):
             f"of a line of {len(line)}")
 
 
-def text_difference(expected, got):
-    """Where two texts (bytes or str) part, line by line: the first lines
-    that differ in full (a long one around where it differs), with their
-    numbers, and a count of the rest."""
-    if len(expected) <= 100 and len(got) <= 100:
-        return f"expected {expected!r}\n    got      {got!r}"
-    expected_lines, got_lines = expected.splitlines(True), got.splitlines(True)
-    size = "bytes" if isinstance(expected, bytes) else "characters"
-    account = [f"{len(expected)} {size} in {len(expected_lines)} lines expected, {len(got)} in "
-               f"{len(got_lines)} lines got"]
-    # Line by line where both are short; the first line that differs where
-    # either is long, since lining up a thousand lines takes too long.
-    pairs = []
-    if len(expected_lines) + len(got_lines) <= 400:
-        matcher = difflib.SequenceMatcher(None, expected_lines, got_lines, autojunk=False)
-        for tag, e_start, e_end, g_start, g_end in matcher.get_opcodes():
-            for k in range(max(e_end - e_start, g_end - g_start) if tag != "equal" else 0):
-                pairs.append((e_start + k, expected_lines[e_start + k] if e_start + k < e_end
-                              else None, got_lines[g_start + k] if g_start + k < g_end else None))
-    else:
+def differing_lines(expected_lines, got_lines):
+    """(number, expected line, line got) for each line that differs: line by
+    line where both texts are short; the first line that differs where
+    either is long, since lining up a thousand lines takes too long."""
+    if len(expected_lines) + len(got_lines) > 400:
         number = next((n for n, pair in enumerate(zip(expected_lines, got_lines))
                        if pair[0] != pair[1]), min(len(expected_lines), len(got_lines)))
-        pairs.append((number, *(lines[number] if number < len(lines) else None
-                                for lines in (expected_lines, got_lines))))
-    for number, wanted, taken in pairs[:2]:
+        return [(number, *(lines[number] if number < len(lines) else None
+                           for lines in (expected_lines, got_lines)))]
+    pairs = []
+    matcher = difflib.SequenceMatcher(None, expected_lines, got_lines, autojunk=False)
+    for tag, e_start, e_end, g_start, g_end in matcher.get_opcodes():
+        for k in range(max(e_end - e_start, g_end - g_start) if tag != "equal" else 0):
+            pairs.append((e_start + k, expected_lines[e_start + k] if e_start + k < e_end
+                          else None, got_lines[g_start + k] if g_start + k < g_end else None))
+    return pairs
+
+
+def text_difference(expected, got):
+    """Where two texts (bytes or str) part, line by line: a first line that
+    says which line differs and which line of oracle.py states it, then the
+    first lines that differ in full (a long one around where it differs),
+    and a count of the rest."""
+    expected_lines, got_lines = expected.splitlines(True), got.splitlines(True)
+    pairs = differing_lines(expected_lines, got_lines)
+    number, wanted, _ = pairs[0]
+    source = stated_at(wanted)
+    account = [f"line {number + 1} differs" + (f", as {source} states it" if source else "")]
+    if len(expected) <= 100 and len(got) <= 100:
+        return f"{account[0]}:\n    expected {expected!r}\n    got      {got!r}"
+    for k, (number, wanted, taken) in enumerate(pairs[:2]):
         column = next((k for k, pair in enumerate(zip(wanted or "", taken or ""))
                        if pair[0] != pair[1]), 0)
-        account.append(f"line {number + 1}:\n    expected {shown_line(wanted, column)}\n"
+        account.append(("  " if k == 0 else f"  line {number + 1}:\n  ") +
+                       f"  expected {shown_line(wanted, column)}\n"
                        f"    got      {shown_line(taken, column)}")
-    if len(pairs) > 2:
-        account.append(f"and {len(pairs) - 2} more lines differ")
-    return "\n  ".join(account)
+    if len(pairs) > 2 or len(expected) != len(got):
+        size = "bytes" if isinstance(expected, bytes) else "characters"
+        account.append(f"  {len(pairs) - min(2, len(pairs))} more lines differ; {len(expected)} "
+                       f"{size} in {len(expected_lines)} lines expected, {len(got)} in "
+                       f"{len(got_lines)} lines got")
+    return account[0] + ":\n" + "\n".join(account[1:])
 
 
 def difference(expected, got):
-    """None where `got` is `expected`; else a short account of how it differs:
-    texts line by line, lists and tuples item by item."""
+    """None where `got` is `expected`; else an account of how it differs,
+    its first line a summary: texts line by line, lists and tuples item by
+    item."""
     if got == expected:
         return None
     if isinstance(expected, (bytes, str)) and type(got) is type(expected):
@@ -473,11 +542,24 @@ def difference(expected, got):
 
 
 def differences(got, expected):
-    """How a run's (stdout, stderr, status) differs from `expected`: a line
-    for each part that differs, status first."""
+    """How a run's (stdout, stderr, status) differs from `expected`: an
+    account for each part that differs, status first."""
     parts = zip(("stdout", "stderr", "status"), got, expected)
     return [f"{part}: {difference(wanted, taken)}"
             for part, taken, wanted in reversed(list(parts)) if taken != wanted]
+
+
+def failure(test, account, brief=None):
+    """The failure of `test` with `account`, which carries as its `brief`
+    one line that sums it up (by default the account's first)."""
+    failed = test.failureException(account)
+    failed.brief = brief or account.split("\n", 1)[0]
+    return failed
+
+
+def brief(failed):
+    """The one line that sums up a failure."""
+    return getattr(failed, "brief", None) or str(failed).split("\n", 1)[0][:200]
 
 
 def check_outcome(test, what, got, expected):
@@ -485,7 +567,8 @@ def check_outcome(test, what, got, expected):
     names the run (`what`) and each part that differs."""
     differing = differences(got, expected)
     if differing:
-        test.fail("\n  ".join([what, *differing]))
+        raise failure(test, "\n  ".join([what, *differing]),
+                      "; ".join(part.split("\n", 1)[0].removesuffix(":") for part in differing))
 
 
 def check_run(test, args, *expected, **popen):
@@ -505,7 +588,7 @@ class TestCase(unittest.TestCase):
     def assert_same(self, got, expected, msg=None):
         account = difference(expected, got)
         if account:
-            self.fail(self._formatMessage(msg, account))
+            raise failure(self, self._formatMessage(msg, account))
 
 
 # Tables of cases: one row a case.
@@ -520,7 +603,12 @@ def source_tree(filename):
     return SOURCES[filename]
 
 
-def stated_at(count):
+def place(filename, line):
+    """"file:line", the file named from the project's folder."""
+    return f"{os.path.relpath(filename, ROOT)}:{line}"
+
+
+def stated_at_rows(count):
     """Where each of the `count` rows of the table that check_table was just
     given is written, as "file:line": the line of its row where the table is
     a list written out, in the call or in an assignment to the name the call
@@ -529,16 +617,15 @@ def stated_at(count):
     while frame.f_globals.get("__name__") == __name__:
         frame = frame.f_back
     filename, line = frame.f_code.co_filename, frame.f_lineno
-    where = f"{os.path.basename(filename)}:{{}}"
     try:
         tree = source_tree(filename)
     except (OSError, SyntaxError):
-        return [where.format(line)] * count
+        return [place(filename, line)] * count
     calls = [node for node in ast.walk(tree) if isinstance(node, ast.Call)
              and getattr(node.func, "id", getattr(node.func, "attr", "")) == "check_table"
              and node.lineno <= line <= node.end_lineno and len(node.args) > 1]
     if not calls:
-        return [where.format(line)] * count
+        return [place(filename, line)] * count
     table = calls[-1].args[1]
     if isinstance(table, ast.Name):
         written = [node.value for node in ast.walk(tree) if isinstance(node, ast.Assign)
@@ -547,21 +634,23 @@ def stated_at(count):
         table = max(written, key=lambda node: node.lineno, default=table)
     rows = getattr(table, "elts", None)
     if rows and len(rows) == count and not any(isinstance(r, ast.Starred) for r in rows):
-        return [where.format(row.lineno) for row in rows]
-    return [where.format(table.lineno)] * count
+        return [place(filename, row.lineno) for row in rows]
+    return [place(filename, table.lineno)] * count
 
 
 def check_table(test, rows, check=None, side_by_side=False):
     """Checks each row of a table, all of them (`side_by_side`: at once),
-    then fails once for those that fail: the first few in full, each named
-    by its first column and the line where it is written, and a count of
-    the rest.
+    then fails once for those that fail: the first in full, then one line
+    for each further line of the table whose rows fail, with its rows and
+    the summary of the first one's failure. Rows left out (`only_on`) are
+    neither checked nor counted.
 
     `check(*row)` checks a row; without it a row is (arguments, stdout,
     stderr, status) and the tool's run on the arguments must give the rest."""
-    where = stated_at(len(rows))
+    where = stated_at_rows(len(rows))
+    kept = [(row, line) for row, line in zip(rows, where) if row is not LEFT_OUT]
 
-    def failure(row):
+    def outcome(row):
         try:
             if check:
                 check(*row)
@@ -571,13 +660,27 @@ def check_table(test, rows, check=None, side_by_side=False):
             return failed
         return None
 
-    failed = run_in_parallel(failure, rows) if side_by_side else [failure(row) for row in rows]
-    failures = [f"{line}: row {shown(row[0], 60)}: {failure}"
-                for row, line, failure in zip(rows, where, failed) if failure]
-    if failures:
-        rest = len(failures) - 3
-        test.fail("\n".join([f"{len(failures)} of {len(rows)} rows fail:", *failures[:3]] +
-                            ([f"... and {rest} more rows"] if rest > 0 else [])))
+    rows = [row for row, _ in kept]
+    outcomes = run_in_parallel(outcome, rows) if side_by_side else [outcome(r) for r in rows]
+    failed = [(row, line, failed) for (row, line), failed in zip(kept, outcomes) if failed]
+    if not failed:
+        return
+    (row, line, first), *rest = failed
+    account = [f"{len(failed)} of {len(rows)} rows fail:",
+               f"{line}: row {shown(row[0], 60)}: {first}"]
+    by_line = {}
+    for row, line, failed_row in rest:
+        by_line.setdefault(line, []).append((row, failed_row))
+    for line, found in by_line.items():
+        accounts = {brief(failed_row) for _, failed_row in found}
+        others = f" (and {len(accounts) - 1} other accounts)" if len(accounts) > 1 else ""
+        if len(found) == 1:
+            what = f"row {shown(found[0][0][0], 60)}"
+        else:
+            what = f"{len(found)} rows, {', '.join(shown(r[0], 20) for r, _ in found[:4])}" + \
+                   (", ..." if len(found) > 4 else "")
+        account.append(f"{line}: {what}: {brief(found[0][1])}{others}")
+    raise failure(test, "\n".join(account), account[0])
 
 
 # Command lines as large as Linux takes.
@@ -595,72 +698,60 @@ def arguments_near_the_limit(length):
     return [b"A" * length] * (room // (length + 1 + 8))
 
 
-# The bytes the tool must write, built here independently of its code.
 
-CRLF = b"\r\n"
+# A suite's run and its result.
+
+class CompactResult(unittest.TextTestResult):
+    """unittest's result, each failure told in a few lines: the test, the
+    line of its file that failed, and the failure's account. An error keeps
+    its whole traceback; each skip says why, since it makes the suite end
+    with status 77."""
+
+    def _exc_info_to_string(self, err, test):
+        kind, value, trace = err
+        if not issubclass(kind, test.failureException):
+            return super()._exc_info_to_string(err, test)
+        own = [frame for frame in traceback.extract_tb(trace)
+               if os.path.abspath(frame.filename) not in (os.path.abspath(__file__),)
+               and os.sep + "unittest" + os.sep not in frame.filename]
+        at = f"{place(own[-1].filename, own[-1].lineno)}: " if own else ""
+        return f"{at}{value}"
+
+    def getDescription(self, test):
+        return test.id().removeprefix("__main__.")
+
+    def printErrors(self):
+        self.stream.writeln()
+        for flavour, found in (("ERROR", self.errors), ("FAIL", self.failures)):
+            for test, account in found:
+                self.stream.writeln(f"{flavour}: {self.getDescription(test)}")
+                self.stream.writeln(account.rstrip("\n"))
+        for test, reason in self.skipped:
+            self.stream.writeln(f"SKIPPED: {self.getDescription(test)}: {reason}")
 
 
-def lines(*texts):
-    return b"".join(t + CRLF for t in texts)
-
-
-def statement(name, number):
-    return b"FILTER " + name + b" PERMIT OUT * * *:" + str(number).encode()
-
-
-# The interface and the count of a run without arguments.
-DEFAULT_NAME, DEFAULT_COUNT = b"LAN", 1000
-
-
-def listing(name=DEFAULT_NAME, count=DEFAULT_COUNT):
-    comment = b"; Creating " + str(count).encode() + b" filters for interface " + name
-    return lines(comment, *(statement(name, 1000 + i) for i in range(count)))
-
-
-def report(error, place):
-    """The run-time error report on standard error."""
-    return b"\nError %d at pgm-ctr: %d" % (error, place)
-
-
-HELP_SCREEN = lines(
-    b"KORVELIX version 20050213",
-    b"",
-    b"This is a tool to generate a large list of QIRO filters for testing.",
-    b"The QIRO router supports a maximum of 1000 filters, which should be",
-    b"more than enough for everything but the most extreme QIRO application.",
-    b"",
-    b"Everything is sent to the standard output and may be redirected to any",
-    b"file you wish for including in your QIRO.CTL file.",
-    b"",
-    b"Syntax: KORVELIX [<interface>] [<number>]",
-    b"",
-    b" interface = This is the text name of the QIRO interface that the",
-    b"             filter will use. Interface names must start with a",
-    b"             letter, not a number. If no interface name is given,",
-    b"             the name 'LAN' will be used.",
-    b"",
-    b" number    = This is the number of filter statements to create. A",
-    b"             maximum of 1000 is allowed and is the default if no",
-    b"             number is given.",
-)
-
-TOO_MANY = lines(b"Error: Too many command line parameters. Use '?' for help.")
-TWO_NUMBERS = lines(b"Error: Syntax error, two parameters given, both are numbers.",
-                    b"Use '?' for help.")
-NO_NUMBER = lines(b"Error: Syntax error, two parameters given, but none are numbers.",
-                  b"Use '?' for help.")
+SKIPPED = 77
 
 
 def main(*operands):
     """Runs the suite's tests. The executable is the first argument, then
     come the suite's own `operands` (their names, for the usage); the rest
-    go to unittest."""
+    go to unittest. Ends with status 0 when all passed, 1 when one failed,
+    77 when none failed and one could not run here."""
     if not TARGET or not os.path.exists(TARGET) or len(sys.argv) <= len(operands) + 1:
         usage = " ".join(["KORVELIX_EXECUTABLE", *operands])
         sys.exit(f"usage: {sys.argv[0]} {usage} [unittest options]")
+    if WASM and not RUNNER:
+        sys.exit(f"{sys.argv[0]}: a .wasm program runs under the command that "
+                 "KORVELIX_RUNNER names, and it names none")
     if WINDOWS:
         # Wine's server and its own background programs, started apart from
         # the tests' pipes (tests/wine says why); CTest's first Windows test
         # has started them already, and then this costs a moment.
         subprocess.run([WINE, "--server"], stdin=subprocess.DEVNULL, timeout=TIMEOUT)
-    unittest.main(argv=[sys.argv[0]] + sys.argv[2 + len(operands):], verbosity=1)
+    runner = unittest.TextTestRunner(resultclass=CompactResult, verbosity=1)
+    result = unittest.main(argv=[sys.argv[0]] + sys.argv[2 + len(operands):], exit=False,
+                           testRunner=runner).result
+    if not result.wasSuccessful():
+        sys.exit(1)
+    sys.exit(SKIPPED if result.skipped else 0)

@@ -17,8 +17,9 @@ import random
 import re
 import sys
 
-from harness import (DEFAULT_NAME, RUNTIME_ERROR, SUCCESS, WINDOWS, TestCase, listing, main,
-                     only_on, report, run, run_in_parallel)
+from harness import WINDOWS, TestCase, differences, main, only_on, run, run_in_parallel
+from oracle import (DEFAULT_NAME, MOST_STATEMENTS, OVERFLOW, READING_AFTER_NAME, READING_ALONE,
+                    READING_BEFORE_NAME, RUNTIME_ERROR, SUCCESS, TEXT_LIMIT, listing, report)
 
 if hasattr(sys, "set_int_max_str_digits"):
     sys.set_int_max_str_digits(0)  # words of 30,000 digits
@@ -29,9 +30,9 @@ RANDOM_WORDS = 400 if WINDOWS else 3000
 
 NUMBER_PART = re.compile(rb"([0-9]+)(?:\.([0-9]*))?(?:[ED]([+-]?)([0-9]*))?")
 
-# No word holds more than 32,750 digits, so a value of 10**BOUND or more is
+# No word is longer than the command text, so a value of 10**BOUND or more is
 # far beyond 16 bits and one below 10**-BOUND is below 1.
-BOUND = 40000
+BOUND = TEXT_LIMIT + 10
 
 
 def exact_reading(word):
@@ -57,9 +58,9 @@ def expected_list(name, count):
 # Where the word stands: its arguments, the name of the list, and the place
 # number of the reading.
 POSITIONS = [
-    (lambda word: [word], DEFAULT_NAME, 1170),
-    (lambda word: [word, b"wan"], b"WAN", 889),
-    (lambda word: [b"wan", word], b"WAN", 1047),
+    (lambda word: [word], DEFAULT_NAME, READING_ALONE),
+    (lambda word: [word, b"wan"], b"WAN", READING_BEFORE_NAME),
+    (lambda word: [b"wan", word], b"WAN", READING_AFTER_NAME),
 ]
 
 
@@ -67,38 +68,33 @@ def expected_run(word, position):
     _, name, place = POSITIONS[position]
     value = exact_reading(word)
     if value is None:
-        return b"", report(6, place), RUNTIME_ERROR
-    return expected_list(name, min(value, 1000)), b"", SUCCESS
+        return b"", report(OVERFLOW, place), RUNTIME_ERROR
+    return expected_list(name, min(value, MOST_STATEMENTS)), b"", SUCCESS
 
 
-def differences(cases):
+def words_read_otherwise(cases):
     """The cases (word, position) whose run differs from the exact reading."""
 
     def check(case):
         word, position = case
         arguments = POSITIONS[position][0](word)
-        actual = run(arguments)
-        expected = expected_run(word, position)
-        if actual == expected:
+        differing = differences(run(arguments), expected_run(word, position))
+        if not differing:
             return None
-
-        def first_line(outcome):
-            return (outcome[0].split(b"\r\n", 1)[0][:60], outcome[1], outcome[2])
-
         return (f"{word[:60]!r} ({len(word)} bytes) at place {POSITIONS[position][2]}, read "
-                f"exactly as {exact_reading(word)}:\n    expected {first_line(expected)}\n"
-                f"    got      {first_line(actual)}")
+                f"exactly as {exact_reading(word)}:\n  " + "\n  ".join(differing))
 
     return [found for found in run_in_parallel(check, cases) if found]
 
 
 def check_words(test, cases, *why):
     """Every case reads as exactly as Python reads it; a failure shows the
-    first few that do not, and counts them."""
-    found = differences(cases)
+    first that does not in full, the first line of the next two, and counts
+    them all."""
+    found = words_read_otherwise(cases)
     if found:
         test.fail("\n".join([f"{len(found)} of {len(cases)} words read otherwise{''.join(why)}:",
-                             *found[:3]]))
+                             found[0], *(one.split("\n", 1)[0] for one in found[1:3])]))
 
 
 def random_word(rng):
@@ -181,11 +177,18 @@ class Differential(TestCase):
 
     @only_on("linux", "Windows command lines end at 32,767 characters")
     def test_longest_words(self):
-        # A word that fills the whole command text of 32,750 bytes.
-        cases = [(b"0" * 32745 + b"32767", 0), (b"0" * 32745 + b"32768", 0),
-                 (b"1." + b"9" * 32748, 0), (b"1E-" + b"0" * 32746 + b"1", 0),
-                 (b"0." + b"0" * 32737 + b"32767E32742", 0),
-                 (b"1" + b"0" * 32742 + b"E-32742", 0)]
+        # A word that fills the whole command text: `fill` between `start`
+        # and `end`; an exponent of five digits makes up for the fill.
+        def whole(start, fill, end=b""):
+            return start + fill * (TEXT_LIMIT - len(start) - len(end)) + end
+
+        zeros = TEXT_LIMIT - len(b"0.32767E") - 5
+        ones = TEXT_LIMIT - len(b"1E-") - 5
+        cases = [(whole(b"", b"0", b"32767"), 0), (whole(b"", b"0", b"32768"), 0),
+                 (whole(b"1.", b"9"), 0), (whole(b"1E-", b"0", b"1"), 0),
+                 (b"0." + b"0" * zeros + b"32767E%d" % (zeros + 5), 0),
+                 (b"1" + b"0" * ones + b"E-%d" % ones, 0)]
+        self.assertEqual({len(word) for word, _ in cases}, {TEXT_LIMIT})
         check_words(self, cases)
 
 

@@ -17,22 +17,26 @@ import tempfile
 import time
 import unittest
 
-from harness import (COMMAND_LINE_ERROR, HELP_SCREEN, NO_NUMBER, RUNNER, RUNTIME_ERROR, STALL,
-                     STALLED_PROCESSOR_TIME, STRACE, SUCCESS, TOO_MANY, TWO_NUMBERS, WINDOWS,
-                     Started, TestCase, check_outcome, check_run, check_table, command,
-                     failing_waits, fill, listing, main, non_blocking_pipe, only_on, report, run,
-                     run_traced, shown_command, stalled_run, traced)
+from harness import (RUNNER, STALL, STALLED_PROCESSOR_TIME, STRACE, WINDOWS, Started, TestCase,
+                     check_outcome, check_run, check_table, command, failing_waits, fill, main,
+                     non_blocking_pipe, only_on, run, run_traced, shown_command, stalled_run,
+                     traced)
+from oracle import (COMMAND_LINE_ERROR, COMMENT_PLACES, DEFAULT_COUNT, HELP_SCREEN,
+                    HELP_SCREEN_PLACES, NO_NUMBER, NO_NUMBER_PLACES, RUNTIME_ERROR,
+                    STATEMENT_PLACES, SUCCESS, TOO_MANY, TOO_MANY_PLACES, TWO_NUMBERS,
+                    TWO_NUMBERS_PLACES, listing, report)
 
 
 class ClosedAndFullOutputs(TestCase):
     def test_closed_standard_output(self):
         # The first line of output is refused: error 51 at the comment line.
-        check_run(self, [], None, report(51, 1252), RUNTIME_ERROR, stdout=subprocess.DEVNULL,
-                  preexec_fn=lambda: os.close(1))
+        check_run(self, [], None, report(51, COMMENT_PLACES[0]), RUNTIME_ERROR,
+                  stdout=subprocess.DEVNULL, preexec_fn=lambda: os.close(1))
 
     def test_read_only_standard_output(self):
         with tempfile.NamedTemporaryFile() as file, open(file.name, "rb") as read_only:
-            check_run(self, [], None, report(51, 1252), RUNTIME_ERROR, stdout=read_only)
+            check_run(self, [], None, report(51, COMMENT_PLACES[0]), RUNTIME_ERROR,
+                      stdout=read_only)
             self.assertEqual(os.path.getsize(file.name), 0)
 
     def test_full_medium_is_reported_at_the_first_refused_line(self):
@@ -42,8 +46,10 @@ class ClosedAndFullOutputs(TestCase):
             with open("/dev/full", "wb") as full:
                 check_run(self, args, None, report(61, place), RUNTIME_ERROR, stdout=full)
 
-        check_table(self, [([], 1252), (["?"], 360), (["1", "2", "3"], 813), (["5", "6"], 953),
-                           (["wan", "lan"], 1076)], check)
+        check_table(self, [([], COMMENT_PLACES[0]), (["?"], HELP_SCREEN_PLACES[0][0]),
+                           (["1", "2", "3"], TOO_MANY_PLACES[0][0]),
+                           (["5", "6"], TWO_NUMBERS_PLACES[0][0]),
+                           (["wan", "lan"], NO_NUMBER_PLACES[0][0])], check)
 
     def test_output_to_a_file_is_exactly_the_lines(self):
         def check(args, expected, status):
@@ -62,7 +68,7 @@ class ClosedAndFullOutputs(TestCase):
 class UnwritableReports(TestCase):
     """A report that cannot be shown is dropped; the status still tells."""
 
-    def test_report_to_a_full_or_closed_screen(self):
+    def test_report_to_a_full_or_closed_standard_error(self):
         def check(args, stdout):
             with open("/dev/full", "wb") as full:
                 check_run(self, args, stdout, None, RUNTIME_ERROR, stderr=full)
@@ -72,7 +78,7 @@ class UnwritableReports(TestCase):
         check_table(self, [(["40000"], b""), (["1E5", "WAN"], b"")], check)
 
     @only_on("linux", "Wine's server socket takes the closed descriptor 2")
-    def test_output_and_screen_both_closed(self):
+    def test_standard_output_and_error_both_closed(self):
         def close_both():
             os.close(1)
             os.close(2)
@@ -157,7 +163,7 @@ def check_with_the_far_end_gone(test, opened, *expected):
 
 class Pipes(TestCase):
     def test_reader_gone_before_the_start(self):
-        check_with_the_far_end_gone(self, lambda: os.pipe()[::-1], report(75, 1252),
+        check_with_the_far_end_gone(self, lambda: os.pipe()[::-1], report(75, COMMENT_PLACES[0]),
                                     RUNTIME_ERROR)
 
     def test_reader_gone_in_the_middle(self):
@@ -170,7 +176,7 @@ class Pipes(TestCase):
             status = started.wait()
             stderr = started.stderr()
         self.assertEqual(received, expected[:len(received)])
-        self.assertIn(stderr, (report(75, 1332), report(75, 1336)))
+        self.assertIn(stderr, [report(75, place) for place in STATEMENT_PLACES])
         self.assertEqual(status, RUNTIME_ERROR)
 
     def test_non_blocking_output_with_a_slow_reader(self):
@@ -207,8 +213,8 @@ class Pipes(TestCase):
 class TerminalsAndLimits(TestCase):
     @only_on("linux", "Wine reports a hung-up terminal as not ready, error 71")
     def test_hung_up_terminal(self):
-        check_with_the_far_end_gone(self, lambda: pty.openpty()[::-1], report(57, 1252),
-                                    RUNTIME_ERROR)
+        check_with_the_far_end_gone(self, lambda: pty.openpty()[::-1],
+                                    report(57, COMMENT_PLACES[0]), RUNTIME_ERROR)
 
     @only_on("linux", "Wine has no file-size limit: SIGXFSZ ends it")
     def test_file_size_limit_on_every_line_boundary(self):
@@ -235,11 +241,11 @@ class TerminalsAndLimits(TestCase):
 # lines to cut (None: all). The list is cut in its comment line and its
 # first 30 statements.
 PLACED_OUTPUTS = [
-    (["?"], HELP_SCREEN, SUCCESS, [(360 + 15 * k, 364 + 15 * k) for k in range(19)], None),
-    (["1", "2", "3"], TOO_MANY, COMMAND_LINE_ERROR, [(813, 817)], None),
-    (["5", "6"], TWO_NUMBERS, COMMAND_LINE_ERROR, [(953, 957), (968, 972)], None),
-    (["wan", "lan"], NO_NUMBER, COMMAND_LINE_ERROR, [(1076, 1080), (1091, 1095)], None),
-    ([], listing(), SUCCESS, [(1252, 1256)] + [(1332, 1336)] * 1000, 31),
+    (["?"], HELP_SCREEN, SUCCESS, HELP_SCREEN_PLACES, None),
+    (["1", "2", "3"], TOO_MANY, COMMAND_LINE_ERROR, TOO_MANY_PLACES, None),
+    (["5", "6"], TWO_NUMBERS, COMMAND_LINE_ERROR, TWO_NUMBERS_PLACES, None),
+    (["wan", "lan"], NO_NUMBER, COMMAND_LINE_ERROR, NO_NUMBER_PLACES, None),
+    ([], listing(), SUCCESS, [COMMENT_PLACES] + [STATEMENT_PLACES] * DEFAULT_COUNT, 31),
 ]
 
 
@@ -381,7 +387,7 @@ def check_traced(test, args, expressions, *expected, trace="/dev/null"):
 
 
 def writes(trace):
-    """The writes in a strace log: (descriptor, bytes handed over, result)."""
+    """The writes in a strace log: (descriptor, bytes given to the write, result)."""
     with open(trace) as log:
         return [(int(fd), int(length), int(result)) for fd, length, result in
                 re.findall(r"^write\((\d+), .*, (\d+)\)\s+= (-?\d+)", log.read(), re.M)]

@@ -3,11 +3,15 @@ near the system's limit, empty arguments, control bytes, invalid UTF-8, a
 lone byte 255, words of only blanks. Each has one defined outcome, and
 standard output gets nothing the rules don't ask for."""
 
-from harness import (COMMAND_LINE_ERROR, HELP_SCREEN, LARGEST_ARGUMENT, NO_NUMBER, RUNTIME_ERROR,
-                     SUCCESS, TOO_MANY, TWO_NUMBERS, TestCase, arguments_near_the_limit, check_run,
-                     check_table, listing, main, only_on, report)
+from harness import (LARGEST_ARGUMENT, TestCase, arguments_near_the_limit, check_run, check_table,
+                     main, only_on)
+from oracle import (ALONE_TOO_BIG, COMMAND_LINE_ERROR, COMMENT_TOO_LONG, HELP_SCREEN, NO_NUMBER,
+                    RUNTIME_ERROR, SUCCESS, TEXT_LIMIT, TEXT_TOO_LONG, TOO_MANY, TWO_NUMBERS,
+                    listing, longest_name)
 
-TOO_LONG = (b"", report(15, 100), RUNTIME_ERROR)  # command text over 32,750 bytes
+TOO_LONG = (b"", TEXT_TOO_LONG, RUNTIME_ERROR)  # a command text over the limit
+# The most two-byte letters whose comment line for 2 statements fits.
+MOST_LETTERS = len(longest_name(2, "ä".encode())) // 2
 
 # Upper-casing, built from Python's own UTF-8 decoder (which rejects
 # overlong forms, surrogates and code points above U+10FFFF) and the code
@@ -34,13 +38,12 @@ CASES = [
     # as they are; quotes and backslashes mean nothing.
     ([b"\x1b[2J\x1b]0;x\x07", b"1"], listing(b"\x1b[2J\x1b]0;X\x07", 1), b"", SUCCESS),
     ([b"%s%n%x%p", b"1"], listing(b"%S%N%X%P", 1), b"", SUCCESS),
-    # UTF-8 letters at the comment line's limit: a name of 32,714 bytes fits
-    # a count of 2 ("; Creating 2 filters for interface " is 35 bytes).
-    (["ä" * 16357, "2"], listing("Ä".encode() * 16357, 2), b"", SUCCESS),
-    (["ä" * 16358, "2"], b"", report(15, 1252), RUNTIME_ERROR),
+    # UTF-8 letters at the comment line's limit.
+    (["ä" * MOST_LETTERS, "2"], listing("Ä".encode() * MOST_LETTERS, 2), b"", SUCCESS),
+    (["ä" * (MOST_LETTERS + 1), "2"], b"", COMMENT_TOO_LONG, RUNTIME_ERROR),
 ]
 
-# Arguments that Linux alone hands over as they are: longer than a Windows
+# Arguments that Linux alone passes as they are: longer than a Windows
 # command line, empty or of blanks (Wine quotes them), or not UTF-8.
 LINUX_CASES = [
     # The largest single argument: too long to hold, whatever it holds, and
@@ -50,21 +53,22 @@ LINUX_CASES = [
     ([b"?" * LARGEST_ARGUMENT], *TOO_LONG),
     ([b"1" * LARGEST_ARGUMENT], *TOO_LONG),
     ([b"5", b"W" * LARGEST_ARGUMENT], *TOO_LONG),
-    # A command text of exactly 32,750 bytes made of empty arguments is held;
-    # one byte more is not.
-    ([b"wan"] + [b""] * 32747, listing(b"WAN"), b"", SUCCESS),
-    ([b"wan"] + [b""] * 32748, *TOO_LONG),
-    ([b""] * 32751, listing(), b"", SUCCESS),  # 32,750 blanks
-    ([b""] * 32752, *TOO_LONG),
-    ([b"a"] * 16375, TOO_MANY, b"", COMMAND_LINE_ERROR),  # 32,749 bytes, 16,375 words
-    ([b"a"] * 16376, *TOO_LONG),
-    ([b" " * 32750], listing(), b"", SUCCESS),
-    ([b"0" * 32750], listing(count=0), b"", SUCCESS),
-    ([b"9" * 32750], b"", report(6, 1170), RUNTIME_ERROR),
+    # A command text as long as the limit made of empty arguments (each a
+    # blank between words) is held; one byte more is not.
+    ([b"wan"] + [b""] * (TEXT_LIMIT - 3), listing(b"WAN"), b"", SUCCESS),
+    ([b"wan"] + [b""] * (TEXT_LIMIT - 2), *TOO_LONG),
+    ([b""] * (TEXT_LIMIT + 1), listing(), b"", SUCCESS),
+    ([b""] * (TEXT_LIMIT + 2), *TOO_LONG),
+    # Words "a" and the blanks between: one byte short of the limit, one over.
+    ([b"a"] * ((TEXT_LIMIT + 1) // 2), TOO_MANY, b"", COMMAND_LINE_ERROR),
+    ([b"a"] * ((TEXT_LIMIT + 1) // 2 + 1), *TOO_LONG),
+    ([b" " * TEXT_LIMIT], listing(), b"", SUCCESS),
+    ([b"0" * TEXT_LIMIT], listing(count=0), b"", SUCCESS),
+    ([b"9" * TEXT_LIMIT], b"", ALONE_TOO_BIG, RUNTIME_ERROR),
     # Empty arguments are blanks between words, and nothing more.
     ([b""], listing(), b"", SUCCESS),
     ([b"", b""], listing(), b"", SUCCESS),
-    ([b"", b"40000", b""], b"", report(6, 1170), RUNTIME_ERROR),
+    ([b"", b"40000", b""], b"", ALONE_TOO_BIG, RUNTIME_ERROR),
     ([b"5", b"", b"", b"", b"6"], TWO_NUMBERS, b"", COMMAND_LINE_ERROR),
     ([b""] * 1000 + [b"?"], HELP_SCREEN, b"", SUCCESS),
     # Words of only blanks; blanks inside one argument separate words.
@@ -150,7 +154,7 @@ class HostileCommandLines(TestCase):
     @only_on("linux", "Windows command lines end at 32,767 characters")
     def test_argument_list_near_the_system_limit(self):
         # As many arguments as the kernel takes: the largest ones, and empty
-        # ones. Either way the command text is far over 32,750 bytes.
+        # ones. Either way the command text is far over the limit.
         check_table(self, [(arguments_near_the_limit(LARGEST_ARGUMENT), *TOO_LONG),
                            (arguments_near_the_limit(0), *TOO_LONG)])
 

@@ -2,7 +2,7 @@
 sweep of address-space limits, a full non-blocking output whose wait itself
 fails, a datagram socket, a memfd sealed against writes and a filesystem
 that fills up. Every run ends in one of the tool's own ways: its whole
-output, or a run-time error report on the screen and status 2, with only
+output, or a run-time error report on standard error and status 2, with only
 whole lines before the report's place on standard output (none at all when
 memory runs short)."""
 
@@ -19,11 +19,13 @@ import tempfile
 import time
 import unittest
 
-from harness import (LARGEST_ARGUMENT, RUNNER, RUNTIME_ERROR, STALL, STALLED_PROCESSOR_TIME,
-                     STRACE, SUCCESS, TARGET, WINDOWS, Started, TestCase, arguments_near_the_limit,
-                     built_with, check_outcome, check_run, check_table, command, listing,
-                     main, non_blocking_pipe, only_on, report, run, run_in_parallel,
+from harness import (LARGEST_ARGUMENT, RUNNER, STALL, STALLED_PROCESSOR_TIME, STRACE, TARGET,
+                     WINDOWS, Started, TestCase, arguments_near_the_limit, built_with,
+                     check_outcome, check_run, check_table, command, dynamically_linked, main,
+                     non_blocking_pipe, only_on, only_where, run, run_in_parallel,
                      shown_command, stalled_run, traced)
+from oracle import (COMMAND_TEXT, COMMENT_PLACES, MOST_STATEMENTS, OUT_OF_MEMORY, RUNTIME_ERROR,
+                    STATEMENT_PLACES, SUCCESS, TEXT_TOO_LONG, listing, longest_name, report)
 
 PRLIMIT = shutil.which("prlimit")
 
@@ -35,11 +37,12 @@ PRLIMIT = shutil.which("prlimit")
 STEP = 64 << 10
 HIGHEST_LIMIT = 8 << 20
 
-LONGEST_NAME = b"n" * 32712  # "; Creating 1000 filters for interface " + name: 32,750 bytes
+LONGEST_NAME = longest_name(MOST_STATEMENTS, b"n")
 # A run that is short of memory reports where the memory was needed: the
 # command text, the comment line or the statement line.
-SHORT_OF_MEMORY = [(b"", report(7, place), RUNTIME_ERROR) for place in (100, 1252, 1332)]
-TOO_LONG = [(b"", report(15, 100), RUNTIME_ERROR)]
+SHORT_OF_MEMORY = [(b"", report(OUT_OF_MEMORY, place), RUNTIME_ERROR)
+                   for place in (COMMAND_TEXT, COMMENT_PLACES[0], STATEMENT_PLACES[0])]
+TOO_LONG = [(b"", TEXT_TOO_LONG, RUNTIME_ERROR)]
 
 # The tool's first act is to ignore Ctrl-C: the run has reached main.
 FIRST_ACT = re.compile(r"^\d+ +rt_sigaction\(SIGINT, \{sa_handler=SIG_IGN", re.M)
@@ -65,14 +68,13 @@ def limited_run(limit, args):
     return (reached, *outcome)
 
 
-@unittest.skipIf(WINDOWS, "Wine needs about 1.8 GB of address space to start; above that "
-                          "nothing of the tool runs short")
-@unittest.skipIf(RUNNER and not WINDOWS, f"the emulator ({' '.join(RUNNER)}) needs hundreds of "
-                                         "MiB of address space of its own: the limit would bind "
-                                         "it, not the tool")
-@unittest.skipIf(built_with(TARGET, b"__asan_init"),
-                 "AddressSanitizer reserves terabytes of shadow memory: the sanitizer build "
-                 "dies at any address-space limit")
+@only_on("linux", "Wine needs about 1.8 GB of address space to start; above that nothing of "
+                  "the tool runs short")
+@only_where(not RUNNER, "an emulator needs hundreds of MiB of address space of its own: the "
+                        "limit would bind it, not the tool")
+@only_where(not built_with(TARGET, b"__asan_init"),
+            "AddressSanitizer reserves terabytes of shadow memory: the sanitizer build dies at "
+            "any address-space limit")
 @unittest.skipUnless(STRACE and PRLIMIT, "needs strace and prlimit")
 class AddressSpaceLimits(TestCase):
     """No run that reaches main ends by the runtime's abort or a signal.
@@ -172,15 +174,10 @@ def full_speed_run(args, limit_descriptors, processors):
 
 
 @only_on("linux", "Wine cannot start without descriptors of its own")
+@only_where(not dynamically_linked(TARGET),
+            "the dynamic loader cannot open the libraries of a dynamically linked build, as the "
+            "sanitizer build is, without descriptors")
 class StalledOutputs(TestCase):
-    def setUp(self):
-        super().setUp()
-        _, stderr, _ = run(["0"], preexec_fn=no_descriptors)
-        if b"error while loading shared libraries" in stderr:
-            # A dynamically linked build, as the sanitizer build is.
-            self.skipTest("the dynamic loader cannot open the libraries without descriptors: "
-                          + stderr.decode(errors="replace").strip())
-
     def test_wait_that_fails_does_not_spin(self):
         # With RLIMIT_NOFILE 0 every poll fails with EINVAL, and select
         # waits. The reader reads nothing for a while, then everything;
@@ -192,7 +189,7 @@ class StalledOutputs(TestCase):
         check_outcome(self, what, outcome, (listing(name), b"", SUCCESS))
         self.assertLess(processor_time, STALLED_PROCESSOR_TIME, f"{what}: processor time")
 
-    @unittest.skipIf(RUNNER, f"the emulator ({' '.join(RUNNER)}) sets the pace, not the wait")
+    @only_where(not RUNNER, "an emulator sets the pace, not the wait")
     @unittest.skipIf(len(PROCESSORS) < 2, "needs two processors: on one, the reader drains "
                                           "the pipe before the tool finds it full")
     def test_wait_that_fails_keeps_pace_with_the_reader(self):
@@ -253,7 +250,7 @@ def place_of_cut(expected, length):
     start = 0
     for number, line in enumerate(expected.splitlines(True)):
         if length < start + len(line):
-            text, line_end = (1252, 1256) if number == 0 else (1332, 1336)
+            text, line_end = COMMENT_PLACES if number == 0 else STATEMENT_PLACES
             return text if length < start + len(line) - 2 else line_end
         start += len(line)
     return None
@@ -262,15 +259,15 @@ def place_of_cut(expected, length):
 class HostileOutputs(TestCase):
     def test_datagram_socket(self):
         # Each write is one datagram, so each datagram must be one line. At
-        # the default send buffer the longest line, 32,750 bytes and its line
-        # end, is taken; a send buffer of 4,096 bytes refuses it (EMSGSIZE),
-        # which Wine hands on as a general failure of the device.
+        # the default send buffer the longest line, the longest comment line
+        # and its line end, is taken; a send buffer of 4,096 bytes refuses it
+        # (EMSGSIZE), which Wine passes on as a general failure of the device.
         def check(send_buffer, *expected):
             check_outcome(self, f"{shown_command([LONGEST_NAME])}, a datagram socket with a send "
                                 f"buffer of {send_buffer or 'the default'}",
                           datagrams_of([LONGEST_NAME], send_buffer), expected)
 
-        refused = report(57 if WINDOWS else 75, 1252)
+        refused = report(57 if WINDOWS else 75, COMMENT_PLACES[0])
         check_table(self, [
             (None, listing(LONGEST_NAME.upper()).splitlines(True), b"", SUCCESS),
             (4096, [], refused, RUNTIME_ERROR),
@@ -281,7 +278,8 @@ class HostileOutputs(TestCase):
         memfd = os.memfd_create("korvelix-output", os.MFD_ALLOW_SEALING)
         try:
             fcntl.fcntl(memfd, fcntl.F_ADD_SEALS, fcntl.F_SEAL_WRITE)
-            check_run(self, [], None, report(75, 1252), RUNTIME_ERROR, stdout=memfd)
+            check_run(self, [], None, report(75, COMMENT_PLACES[0]), RUNTIME_ERROR,
+                      stdout=memfd)
             self.assertEqual(os.fstat(memfd).st_size, 0)
         finally:
             os.close(memfd)

@@ -2,19 +2,19 @@
 
 import subprocess
 
-from harness import (COMMAND_LINE_ERROR, CRLF, HELP_SCREEN, LAUNCHER, NO_NUMBER, RUNNER,
-                     RUNTIME_ERROR, SUCCESS, TARGET, TOO_MANY, TWO_NUMBERS, Started, TestCase,
-                     check_outcome, check_run, check_table, lines, listing, main, only_on, report,
-                     run, shown, statement, windows_path)
+from harness import (LAUNCHER, RUNNER, TARGET, Started, TestCase, check_outcome, check_run,
+                     check_table, main, only_on, run, shown, windows_path)
+from oracle import (AFTER_NAME_TOO_BIG, ALONE_TOO_BIG, BEFORE_NAME_TOO_BIG, COMMAND_LINE_ERROR,
+                    COMMENT_TOO_LONG, CRLF, DEFAULT_COUNT, FIRST_NUMBER, HELP_SCREEN,
+                    MOST_STATEMENTS, NO_NUMBER, RUNTIME_ERROR, SUCCESS, TEXT_LIMIT,
+                    TEXT_TOO_LONG, TOO_MANY, TWO_NUMBERS, comment_line, lines, listing,
+                    longest_name, statement)
 
 # (arguments, standard output, standard error, exit status)
 CASES = [
     # The default and the example run.
     ([], listing(), b"", SUCCESS),
-    (["WAN", "3"], b"; Creating 3 filters for interface WAN\r\n"
-                   b"FILTER WAN PERMIT OUT * * *:1000\r\n"
-                   b"FILTER WAN PERMIT OUT * * *:1001\r\n"
-                   b"FILTER WAN PERMIT OUT * * *:1002\r\n", b"", SUCCESS),
+    (["WAN", "3"], listing(b"WAN", 3), b"", SUCCESS),
     # Either order, either word alone, upper-cased.
     (["wan"], listing(b"WAN"), b"", SUCCESS),
     (["5"], listing(count=5), b"", SUCCESS),
@@ -32,19 +32,19 @@ CASES = [
     (["1e2", "wan"], listing(b"WAN", 100), b"", SUCCESS),
     (["2.5E1"], listing(count=25), b"", SUCCESS),
     (["1E-1"], listing(count=0), b"", SUCCESS),
-    (["32767.99999999999999999999"], listing(), b"", SUCCESS),
-    (["1000"], listing(), b"", SUCCESS),
-    (["4000"], listing(), b"", SUCCESS),
-    (["32767"], listing(), b"", SUCCESS),
+    (["32767.99999999999999999999"], listing(count=MOST_STATEMENTS), b"", SUCCESS),
+    (["1000"], listing(count=MOST_STATEMENTS), b"", SUCCESS),
+    (["4000"], listing(count=MOST_STATEMENTS), b"", SUCCESS),
+    (["32767"], listing(count=MOST_STATEMENTS), b"", SUCCESS),
     # Values beyond 16 bits: run-time error 6 at the place of the reading,
     # before anything is written, and never the error for two numbers.
-    (["40000"], b"", report(6, 1170), RUNTIME_ERROR),
-    (["32768"], b"", report(6, 1170), RUNTIME_ERROR),
-    (["40000", "WAN"], b"", report(6, 889), RUNTIME_ERROR),
-    (["WAN", "40000"], b"", report(6, 1047), RUNTIME_ERROR),
-    (["40000", "5"], b"", report(6, 889), RUNTIME_ERROR),
-    (["1E65540"], b"", report(6, 1170), RUNTIME_ERROR),
-    (["9" * 401], b"", report(6, 1170), RUNTIME_ERROR),
+    (["40000"], b"", ALONE_TOO_BIG, RUNTIME_ERROR),
+    (["32768"], b"", ALONE_TOO_BIG, RUNTIME_ERROR),
+    (["40000", "WAN"], b"", BEFORE_NAME_TOO_BIG, RUNTIME_ERROR),
+    (["WAN", "40000"], b"", AFTER_NAME_TOO_BIG, RUNTIME_ERROR),
+    (["40000", "5"], b"", BEFORE_NAME_TOO_BIG, RUNTIME_ERROR),
+    (["1E65540"], b"", ALONE_TOO_BIG, RUNTIME_ERROR),
+    (["9" * 401], b"", ALONE_TOO_BIG, RUNTIME_ERROR),
     (["1E-99999999999999999999"], listing(count=0), b"",
      SUCCESS),
     # Command-line errors: their lines on standard output, status 1.
@@ -61,10 +61,10 @@ CASES = [
     (["40000", "?"], HELP_SCREEN, b"", SUCCESS),
     # Control bytes in a name are written as they are, in every line.
     (["a\x07\x08\x1a\nb", "2"], listing(b"A\x07\x08\x1a\nB", 2), b"", SUCCESS),
-    # A command text beyond 32,750 bytes is run-time error 15 before anything
-    # is written; multi-byte letters reach it within Windows' 32,767
-    # characters too.
-    (["€" * 11000], b"", report(15, 100), RUNTIME_ERROR),
+    # A command text beyond the limit is an error before anything is
+    # written; multi-byte letters reach it within Windows' 32,767 characters
+    # too.
+    (["€" * 11000], b"", TEXT_TOO_LONG, RUNTIME_ERROR),
     # Upper-casing, each word by its own bytes: UTF-8 letters in a UTF-8
     # word, code page 437 bytes otherwise.
     (["wän", "1"], listing("WÄN".encode(), 1), b"", SUCCESS),
@@ -105,62 +105,62 @@ class CommandLines(TestCase):
         check_table(self, CASES)
 
     @only_on("linux", "Wine quotes such arguments, and turns bytes that are not UTF-8 into U+FFFD")
-    def test_arguments_as_linux_hands_them_over(self):
+    def test_arguments_as_linux_passes_them(self):
         check_table(self, LINUX_CASES)
 
 
 class LineLengths(TestCase):
-    def test_default_run_is_34043_bytes(self):
+    def test_default_run_ends_with_the_last_statement(self):
         stdout, _, _ = run([])
-        self.assertEqual(len(stdout), 34043)
-        self.assertTrue(stdout.endswith(b"*:1999\r\n"))
+        self.assertEqual(len(stdout), len(listing()))
+        self.assertTrue(stdout.endswith(b":%d\r\n" % (FIRST_NUMBER + DEFAULT_COUNT - 1)))
 
     def test_long_name_is_written_whole(self):
         name = b"N" * 100
         stdout, _, status = run([name, b"1"])
         self.assertEqual(status, SUCCESS)
-        self.assertEqual(stdout.split(CRLF)[1], statement(name, 1000))
-        self.assertEqual(len(statement(name, 1000)), 129)
+        self.assertEqual(stdout.split(CRLF)[1], statement(name, FIRST_NUMBER))
+        self.assertEqual(len(stdout.split(CRLF)[1]), len(statement(b"", FIRST_NUMBER)) + 100)
 
 
 @only_on("linux", "Windows command lines end at 32,767 characters")
 class TextLimit(TestCase):
-    """No text may exceed 32,750 bytes: the command text and the comment line."""
+    """No text may exceed the limit: the command text and the comment line."""
 
     def test_command_text_at_and_over_the_limit(self):
-        # 32,750 bytes of command text is held; one more is run-time error 15.
-        name = b"A" * 32748
-        check_run(self, [name, b"0"], b"", report(15, 1252), RUNTIME_ERROR)  # the comment line
-        check_run(self, [b"A" * 32751], b"", report(15, 100), RUNTIME_ERROR)
-        check_run(self, [b" " * 32751], b"", report(15, 100), RUNTIME_ERROR)
+        # A command text at the limit is held (here its comment line is
+        # too long); one byte more is not.
+        name = b"A" * (TEXT_LIMIT - len(b" 0"))
+        check_run(self, [name, b"0"], b"", COMMENT_TOO_LONG, RUNTIME_ERROR)
+        check_run(self, [b"A" * (TEXT_LIMIT + 1)], b"", TEXT_TOO_LONG, RUNTIME_ERROR)
+        check_run(self, [b" " * (TEXT_LIMIT + 1)], b"", TEXT_TOO_LONG, RUNTIME_ERROR)
 
     def test_longest_comment_line(self):
-        # "; Creating 1000 filters for interface " is 38 bytes: 32,712 fit.
-        name = b"A" * 32712
+        name = longest_name(MOST_STATEMENTS, b"A")
         check_run(self, [name], listing(name), b"", SUCCESS)
-        check_run(self, [name + b"A"], b"", report(15, 1252), RUNTIME_ERROR)
-        # With a count of 0 the comment is three bytes shorter.
-        check_run(self, [b"A" * 32715, b"0"], lines(b"; Creating 0 filters for interface " +
-                                                      b"A" * 32715), b"", SUCCESS)
-        check_run(self, [b"A" * 32716, b"0"], b"", report(15, 1252), RUNTIME_ERROR)
+        check_run(self, [name + b"A"], b"", COMMENT_TOO_LONG, RUNTIME_ERROR)
+        # With a count of 0 the comment is shorter, and holds a longer name.
+        name = longest_name(0, b"A")
+        check_run(self, [name, b"0"], lines(comment_line(name, 0)), b"", SUCCESS)
+        check_run(self, [name + b"A", b"0"], b"", COMMENT_TOO_LONG, RUNTIME_ERROR)
 
 # (command line, standard output, standard error, exit status): as Windows
-# hands it to the program. The command text is what follows the name and the
-# one blank after it, and holds 32,750 bytes of UTF-8 as on Linux.
+# passes it to the program. The command text is what follows the name and the
+# one blank after it, and holds as many bytes of UTF-8 as on Linux.
 EXACT_COMMAND_LINES = [
-    (b"korvelix.exe " + b"0" * 32750, listing(count=0), b"",
-     SUCCESS),
-    (b"korvelix.exe " + b"0" * 32751, b"", report(15, 100), RUNTIME_ERROR),
-    # A name of 32,750 bytes is held, and makes too long a comment line.
-    (b"korvelix.exe " + b"N" * 32750, b"", report(15, 1252), RUNTIME_ERROR),
-    (b"korvelix.exe " + b"N" * 32751, b"", report(15, 100), RUNTIME_ERROR),
-    (b'"korvelix.exe" ' + b"0" * 32750, listing(count=0), b"",
-     SUCCESS),
-    (b'"korvelix.exe" ' + b"0" * 32751, b"", report(15, 100), RUNTIME_ERROR),
-    # Bytes of UTF-8 count, not characters: 32,750 bytes in 10,918.
-    (("korvelix.exe 0" + "€" * 10916 + "0").encode(),
+    (b"korvelix.exe " + b"0" * TEXT_LIMIT, listing(count=0), b"", SUCCESS),
+    (b"korvelix.exe " + b"0" * (TEXT_LIMIT + 1), b"", TEXT_TOO_LONG, RUNTIME_ERROR),
+    # A name as long as the limit is held, and makes too long a comment line.
+    (b"korvelix.exe " + b"N" * TEXT_LIMIT, b"", COMMENT_TOO_LONG, RUNTIME_ERROR),
+    (b"korvelix.exe " + b"N" * (TEXT_LIMIT + 1), b"", TEXT_TOO_LONG, RUNTIME_ERROR),
+    (b'"korvelix.exe" ' + b"0" * TEXT_LIMIT, listing(count=0), b"", SUCCESS),
+    (b'"korvelix.exe" ' + b"0" * (TEXT_LIMIT + 1), b"", TEXT_TOO_LONG, RUNTIME_ERROR),
+    # Bytes of UTF-8 count, not characters: "0", euro signs of three bytes
+    # each, "0" fill the limit.
+    (("korvelix.exe 0" + "€" * ((TEXT_LIMIT - 2) // 3) + "0").encode(),
      listing(count=0), b"", SUCCESS),
-    (("korvelix.exe 0" + "€" * 10916 + "00").encode(), b"", report(15, 100), RUNTIME_ERROR),
+    (("korvelix.exe 0" + "€" * ((TEXT_LIMIT - 2) // 3) + "00").encode(), b"", TEXT_TOO_LONG,
+     RUNTIME_ERROR),
     # Only the one blank goes with the name: a tab after it is the first
     # word's, and so is one that ends the name.
     (b"korvelix.exe \twan 2", listing(b"\tWAN", 2), b"", SUCCESS),
