@@ -498,15 +498,16 @@ def differing_lines(expected_lines, got_lines):
     return pairs
 
 
-def text_difference(expected, got):
+def text_difference(expected, got, stated=stated_at):
     """Where two texts (bytes or str) part, line by line: a first line that
     says which line differs and which line of oracle.py states it, then the
     first lines that differ in full (a long one around where it differs),
-    and a count of the rest."""
+    and a count of the rest. `stated` names where a line of the expectation
+    is stated, or None."""
     expected_lines, got_lines = expected.splitlines(True), got.splitlines(True)
     pairs = differing_lines(expected_lines, got_lines)
     number, wanted, _ = pairs[0]
-    source = stated_at(wanted)
+    source = stated(wanted)
     account = [f"line {number + 1} differs" + (f", as {source} states it" if source else "")]
     if len(expected) <= 100 and len(got) <= 100:
         return f"{account[0]}:\n    expected {expected!r}\n    got      {got!r}"
@@ -516,22 +517,25 @@ def text_difference(expected, got):
         account.append(("  " if k == 0 else f"  line {number + 1}:\n  ") +
                        f"  expected {shown_line(wanted, column)}\n"
                        f"    got      {shown_line(taken, column)}")
-    if len(pairs) > 2 or len(expected) != len(got):
+    more = [f"{len(pairs) - 2} more lines differ"] if len(pairs) > 2 else []
+    if len(expected) != len(got):
         size = "bytes" if isinstance(expected, bytes) else "characters"
-        account.append(f"  {len(pairs) - min(2, len(pairs))} more lines differ; {len(expected)} "
-                       f"{size} in {len(expected_lines)} lines expected, {len(got)} in "
-                       f"{len(got_lines)} lines got")
+        more.append(f"{len(expected)} {size} in {len(expected_lines)} lines expected, "
+                    f"{len(got)} in {len(got_lines)} lines got")
+    if more:
+        account.append("  " + "; ".join(more))
     return account[0] + ":\n" + "\n".join(account[1:])
 
 
-def difference(expected, got):
+def difference(expected, got, stated=stated_at):
     """None where `got` is `expected`; else an account of how it differs,
     its first line a summary: texts line by line, lists and tuples item by
-    item."""
+    item. A text's account names the line of oracle.py that states the line
+    that differs (`stated`: where else; None: nowhere)."""
     if got == expected:
         return None
     if isinstance(expected, (bytes, str)) and type(got) is type(expected):
-        return text_difference(expected, got)
+        return text_difference(expected, got, stated or (lambda line: None))
     if isinstance(expected, (list, tuple)) and isinstance(got, (list, tuple)):
         if len(got) != len(expected):
             return (f"{len(got)} items where {len(expected)} were expected: "
@@ -549,11 +553,14 @@ def differences(got, expected):
             for part, taken, wanted in reversed(list(parts)) if taken != wanted]
 
 
-def failure(test, account, brief=None):
+def failure(test, account, brief=None, short=None):
     """The failure of `test` with `account`, which carries as its `brief`
-    one line that sums it up (by default the account's first)."""
+    one line that sums up the difference (by default the account's first),
+    and as its `short` the account with the difference told by its brief
+    alone, for a suite that has told that difference in full already."""
     failed = test.failureException(account)
-    failed.brief = brief or account.split("\n", 1)[0]
+    failed.brief = brief or account.split("\n", 1)[0].removesuffix(":")
+    failed.short = short
     return failed
 
 
@@ -567,8 +574,8 @@ def check_outcome(test, what, got, expected):
     names the run (`what`) and each part that differs."""
     differing = differences(got, expected)
     if differing:
-        raise failure(test, "\n  ".join([what, *differing]),
-                      "; ".join(part.split("\n", 1)[0].removesuffix(":") for part in differing))
+        summary = "; ".join(part.split("\n", 1)[0].removesuffix(":") for part in differing)
+        raise failure(test, "\n  ".join([what, *differing]), summary, f"{what}: {summary}")
 
 
 def check_run(test, args, *expected, **popen):
@@ -638,7 +645,7 @@ def stated_at_rows(count):
     return [place(filename, table.lineno)] * count
 
 
-def check_table(test, rows, check=None, side_by_side=False):
+def check_table(test, rows, check=None, side_by_side=False, where=None):
     """Checks each row of a table, all of them (`side_by_side`: at once),
     then fails once for those that fail: the first in full, then one line
     for each further line of the table whose rows fail, with its rows and
@@ -646,9 +653,11 @@ def check_table(test, rows, check=None, side_by_side=False):
     neither checked nor counted.
 
     `check(*row)` checks a row; without it a row is (arguments, stdout,
-    stderr, status) and the tool's run on the arguments must give the rest."""
-    where = stated_at_rows(len(rows))
-    kept = [(row, line) for row, line in zip(rows, where) if row is not LEFT_OUT]
+    stderr, status) and the tool's run on the arguments must give the rest.
+    `where` names the place of each row where the rows are not written out
+    in Python (by default, `stated_at_rows`)."""
+    places = where or stated_at_rows(len(rows))
+    kept = [(row, line) for row, line in zip(rows, places) if row is not LEFT_OUT]
 
     def outcome(row):
         try:
@@ -668,6 +677,7 @@ def check_table(test, rows, check=None, side_by_side=False):
     (row, line, first), *rest = failed
     account = [f"{len(failed)} of {len(rows)} rows fail:",
                f"{line}: row {shown(row[0], 60)}: {first}"]
+    short = f"{line}: row {shown(row[0], 60)}: {brief(first)}"
     by_line = {}
     for row, line, failed_row in rest:
         by_line.setdefault(line, []).append((row, failed_row))
@@ -677,10 +687,15 @@ def check_table(test, rows, check=None, side_by_side=False):
         if len(found) == 1:
             what = f"row {shown(found[0][0][0], 60)}"
         else:
-            what = f"{len(found)} rows, {', '.join(shown(r[0], 20) for r, _ in found[:4])}" + \
-                   (", ..." if len(found) > 4 else "")
+            what = f"{len(found)} rows, {', '.join(shown(r[0], 40) for r, _ in found[:3])}" + \
+                   (", ..." if len(found) > 3 else "")
         account.append(f"{line}: {what}: {brief(found[0][1])}{others}")
-    raise failure(test, "\n".join(account), account[0])
+    failed = failure(test, "\n".join(account), brief(first),
+                     "\n".join([account[0], short, *account[2:]]))
+    # Rows that stand elsewhere than in Python, in a document, are named
+    # there: the line of the test that checks them would mislead.
+    failed.placed = where is None
+    raise failed
 
 
 # Command lines as large as Linux takes.
@@ -703,19 +718,29 @@ def arguments_near_the_limit(length):
 
 class CompactResult(unittest.TextTestResult):
     """unittest's result, each failure told in a few lines: the test, the
-    line of its file that failed, and the failure's account. An error keeps
+    line of its file that failed (unless the failure names its own place),
+    and the failure's account, a difference told before by its brief alone. An error keeps
     its whole traceback; each skip says why, since it makes the suite end
     with status 77."""
+
+    def __init__(self, *args, **kwargs):
+        super().__init__(*args, **kwargs)
+        # The differences told in full so far, by their briefs.
+        self.told = set()
 
     def _exc_info_to_string(self, err, test):
         kind, value, trace = err
         if not issubclass(kind, test.failureException):
             return super()._exc_info_to_string(err, test)
+        said = getattr(value, "brief", None)
+        account = value.short if said in self.told and getattr(value, "short", None) else value
+        self.told.add(said)
         own = [frame for frame in traceback.extract_tb(trace)
                if os.path.abspath(frame.filename) not in (os.path.abspath(__file__),)
                and os.sep + "unittest" + os.sep not in frame.filename]
-        at = f"{place(own[-1].filename, own[-1].lineno)}: " if own else ""
-        return f"{at}{value}"
+        placed = own and getattr(value, "placed", True)
+        at = f"{place(own[-1].filename, own[-1].lineno)}: " if placed else ""
+        return f"{at}{account}"
 
     def getDescription(self, test):
         return test.id().removeprefix("__main__.")

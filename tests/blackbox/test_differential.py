@@ -17,7 +17,8 @@ import random
 import re
 import sys
 
-from harness import WINDOWS, TestCase, differences, main, only_on, run, run_in_parallel
+from harness import (WINDOWS, TestCase, differences, failure, main, only_on, run,
+                     run_in_parallel)
 from oracle import (DEFAULT_NAME, MOST_STATEMENTS, OVERFLOW, READING_AFTER_NAME, READING_ALONE,
                     READING_BEFORE_NAME, RUNTIME_ERROR, SUCCESS, TEXT_LIMIT, listing, report)
 
@@ -82,7 +83,7 @@ def words_read_otherwise(cases):
         if not differing:
             return None
         return (f"{word[:60]!r} ({len(word)} bytes) at place {POSITIONS[position][2]}, read "
-                f"exactly as {exact_reading(word)}:\n  " + "\n  ".join(differing))
+                f"exactly as {exact_reading(word)}", differing)
 
     return [found for found in run_in_parallel(check, cases) if found]
 
@@ -93,8 +94,13 @@ def check_words(test, cases, *why):
     them all."""
     found = words_read_otherwise(cases)
     if found:
-        test.fail("\n".join([f"{len(found)} of {len(cases)} words read otherwise{''.join(why)}:",
-                             found[0], *(one.split("\n", 1)[0] for one in found[1:3])]))
+        head = f"{len(found)} of {len(cases)} words read otherwise{''.join(why)}:"
+        summaries = [(word, "; ".join(part.split("\n", 1)[0].removesuffix(":") for part in parts))
+                     for word, parts in found]
+        (word, parts), (_, summary) = found[0], summaries[0]
+        rest = [f"{word}: {summary}" for word, summary in summaries[1:3]]
+        raise failure(test, "\n".join([head, f"{word}:\n  " + "\n  ".join(parts), *rest]),
+                      summary, "\n".join([head, f"{word}: {summary}", *rest]))
 
 
 def random_word(rng):

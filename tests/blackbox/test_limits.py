@@ -21,9 +21,9 @@ import unittest
 
 from harness import (LARGEST_ARGUMENT, RUNNER, STALL, STALLED_PROCESSOR_TIME, STRACE, TARGET,
                      WINDOWS, Started, TestCase, arguments_near_the_limit, built_with,
-                     check_outcome, check_run, check_table, command, dynamically_linked, main,
-                     non_blocking_pipe, only_on, only_where, run, run_in_parallel,
-                     shown_command, stalled_run, traced)
+                     check_outcome, check_run, check_table, command, differences,
+                     dynamically_linked, failure, main, non_blocking_pipe, only_on, only_where,
+                     run, run_in_parallel, shown_command, stalled_run, traced)
 from oracle import (COMMAND_TEXT, COMMENT_PLACES, MOST_STATEMENTS, OUT_OF_MEMORY, RUNTIME_ERROR,
                     STATEMENT_PLACES, SUCCESS, TEXT_TOO_LONG, listing, longest_name, report)
 
@@ -113,12 +113,22 @@ class AddressSpaceLimits(TestCase):
                 if not reached or tuple(outcome) in outcomes:
                     return reached, None
                 stdout, stderr, status = outcome
+                # An end of the tool's own that writes otherwise than expected
+                # is told by how it differs; any other end by what it wrote.
+                like = [expected for expected in outcomes if expected[1:] == (stderr, status)]
+                if like:
+                    return reached, f"--as={limit}: " + "; ".join(
+                        part.split("\n", 1)[0].removesuffix(":")
+                        for part in differences(tuple(outcome), like[0]))
                 ending = f"killed by {signal.Signals(-status).name}" if status < 0 else status
                 return reached, (f"--as={limit}: {ending}, {len(stdout)} bytes on standard "
                                  f"output, {stderr[-80:]!r} on standard error")
 
             runs = run_in_parallel(one, self.limits)
-            self.assertEqual([fault for _, fault in runs if fault][:5], [])
+            faults = [fault for _, fault in runs if fault]
+            if faults:
+                raise failure(self, f"{len(faults)} of {len(runs)} limits end otherwise, the "
+                              f"first at {faults[0]}", faults[0].split(": ", 1)[1])
             # Runs that never reached main would prove nothing.
             self.assertTrue(runs[-1][0], f"never reached main at {self.limits[-1]} bytes")
 

@@ -5,7 +5,7 @@ import subprocess
 from harness import (LAUNCHER, RUNNER, TARGET, Started, TestCase, check_outcome, check_run,
                      check_table, main, only_on, run, shown, windows_path)
 from oracle import (AFTER_NAME_TOO_BIG, ALONE_TOO_BIG, BEFORE_NAME_TOO_BIG, COMMAND_LINE_ERROR,
-                    COMMENT_TOO_LONG, CRLF, DEFAULT_COUNT, FIRST_NUMBER, HELP_SCREEN,
+                    COMMENT_TOO_LONG, CRLF, DEFAULT_COUNT, DEFAULT_NAME, FIRST_NUMBER, HELP_SCREEN,
                     MOST_STATEMENTS, NO_NUMBER, RUNTIME_ERROR, SUCCESS, TEXT_LIMIT,
                     TEXT_TOO_LONG, TOO_MANY, TWO_NUMBERS, comment_line, lines, listing,
                     longest_name, statement)
@@ -112,8 +112,9 @@ class CommandLines(TestCase):
 class LineLengths(TestCase):
     def test_default_run_ends_with_the_last_statement(self):
         stdout, _, _ = run([])
-        self.assertEqual(len(stdout), len(listing()))
-        self.assertTrue(stdout.endswith(b":%d\r\n" % (FIRST_NUMBER + DEFAULT_COUNT - 1)))
+        last = FIRST_NUMBER + DEFAULT_COUNT - 1
+        self.assertEqual(stdout.splitlines(True)[-1], lines(statement(DEFAULT_NAME, last)))
+        self.assertEqual(len(stdout), len(listing()), "bytes of the default list")
 
     def test_long_name_is_written_whole(self):
         name = b"N" * 100

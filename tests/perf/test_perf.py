@@ -8,7 +8,7 @@ CHECK is one of:
                 instructions (callgrind) at most 2.0 times the floor's, at
                 most 20 system calls besides the 1,001 writes (strace), a peak
                 resident memory at most 1 MiB above the floor's (GNU time).
-  largest_list  1000 statements for a 32,712-byte interface name: at most
+  largest_list  the most statements for the longest name that fits: at most
                 1 MiB more memory than the default run, and instructions
                 growing in step with the name's length.
   number_words  number words of 10,000 to 30,000 characters: instructions
@@ -29,10 +29,12 @@ import subprocess
 import sys
 import tempfile
 
-# The black-box tests' harness: its bounded runs and its account of a difference.
+# The black-box tests' harness (its bounded runs and its account of a
+# difference) and oracle (the lists the runs must write).
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(ROOT, "tests", "blackbox"))
-from harness import Started, difference, traced
+from harness import Started, difference, traced  # noqa: E402
+from oracle import DEFAULT_COUNT, MOST_STATEMENTS, listing, longest_name  # noqa: E402
 
 # Every run under valgrind, strace or time ends by this deadline.
 DEADLINE = 300
@@ -42,16 +44,15 @@ SKIP = 77
 
 INSTRUCTION_RATIO_LIMIT = 2.0
 OTHER_SYSCALL_LIMIT = 20
-LIST_WRITES = 1001
+# One write a line of the default list.
+LIST_WRITES = DEFAULT_COUNT + 1
 RSS_ABOVE_FLOOR_LIMIT_KIB = 1024
 LARGEST_LIST_EXTRA_LIMIT_KIB = 1024
-DEFAULT_LIST_BYTES = 34_043
 
-# The longest interface name whose comment line still fits 32,750 bytes.
-LARGEST_NAME_LENGTH = 32_712
-# "; Creating 1000 filters for interface " + name, then 1000 statements
-# "FILTER " + name + " PERMIT OUT * * *:" + 4 digits, each line with CR LF.
-LARGEST_LIST_BYTES = (38 + LARGEST_NAME_LENGTH + 2) + 1000 * (7 + LARGEST_NAME_LENGTH + 18 + 4 + 2)
+# The longest interface name whose comment line still fits, for the most
+# statements: the largest list.
+LARGEST_NAME = longest_name(MOST_STATEMENTS, b"X")
+LARGEST_NAME_LENGTH = len(LARGEST_NAME)
 
 # Linear growth: over three lengths a step apart, the second step may cost
 # at most this much more (or less) than the first. Quadratic growth makes it
@@ -147,6 +148,13 @@ def peak_rss_kib(argv, runs=3):
     return statistics.median(peaks)
 
 
+def check_output(failures, argv, expected, what):
+    """The run of argv writes `expected` (oracle.py's)."""
+    differs = difference(expected, output_of(argv))
+    failures.check(not differs, f"{what} writes {len(expected):,} bytes, as oracle.py has it"
+                   + (f": {differs}" if differs else ""))
+
+
 def output_of(argv):
     stdout, stderr, status = finished(argv, describe(argv), stdout=subprocess.PIPE)
     if status != 0:
@@ -173,13 +181,12 @@ def check_linear(failures, what, lengths, counts):
 
 
 def check_floor(failures, korvelix, floor):
-    differs = difference(output_of([korvelix]), output_of([floor]))
+    check_output(failures, [korvelix], listing(), "the default run")
+    differs = difference(output_of([korvelix]), output_of([floor]), stated=None)
     if differs:
         sys.exit(f"the floor, {FLOOR_SOURCE}, does not write what korvelix writes without "
                  f"arguments, so the two do not compare (expected: korvelix's, got: the "
                  f"floor's):\n  {differs}")
-    failures.check(len(output_of([korvelix])) == DEFAULT_LIST_BYTES,
-                   f"the default run writes {DEFAULT_LIST_BYTES:,} bytes")
 
     tool_count = instructions([korvelix])
     floor_count = instructions([floor])
@@ -210,10 +217,8 @@ def check_floor(failures, korvelix, floor):
 
 
 def check_largest_list(failures, korvelix, _floor):
-    largest = [korvelix, "X" * LARGEST_NAME_LENGTH, "1000"]
-    written = len(output_of(largest))
-    failures.check(written == LARGEST_LIST_BYTES,
-                   f"the largest list is {written:,} bytes ({LARGEST_LIST_BYTES:,} expected)")
+    largest = [korvelix, LARGEST_NAME.decode(), str(MOST_STATEMENTS)]
+    check_output(failures, largest, listing(LARGEST_NAME), "the largest list")
 
     default_rss = peak_rss_kib([korvelix])
     largest_rss = peak_rss_kib(largest)
@@ -223,8 +228,8 @@ def check_largest_list(failures, korvelix, _floor):
                    f"run (limit {LARGEST_LIST_EXTRA_LIMIT_KIB} KiB)")
 
     lengths = [LARGEST_NAME_LENGTH // 3, 2 * LARGEST_NAME_LENGTH // 3, LARGEST_NAME_LENGTH]
-    counts = [instructions([korvelix, "X" * length, "1000"]) for length in lengths]
-    check_linear(failures, "1000 statements by name length", lengths, counts)
+    counts = [instructions([korvelix, "X" * length, str(MOST_STATEMENTS)]) for length in lengths]
+    check_linear(failures, f"{MOST_STATEMENTS} statements by name length", lengths, counts)
 
 
 def check_number_words(failures, korvelix, _floor):
