@@ -14,9 +14,11 @@ platforms it names, `only_where` to a condition of the build. A case that
 applies but cannot run on this machine skips, and the suite then ends with
 status 77, which CTest shows as skipped; a failure ends it with status 1.
 
-The documents' check (tests/documents) imports this module too, and the
+The documents' check (tests/documents) imports this module too; the
 performance checks (tests/perf) use its bounded runs (`Started`, `traced`)
-and its accounts of a difference (`difference`, `differences`).
+and its account of a difference (`difference`), and the checks of the
+installed tree and the packages (tests/checks) `Started`, `differences` and
+`listing`, which this module takes from oracle.py.
 """
 
 import ast
@@ -508,7 +510,8 @@ def text_difference(expected, got, stated=stated_at):
     pairs = differing_lines(expected_lines, got_lines)
     number, wanted, _ = pairs[0]
     source = stated(wanted)
-    account = [f"line {number + 1} differs" + (f", as {source} states it" if source else "")]
+    verb = "state" if source and " and " in source else "states"
+    account = [f"line {number + 1} differs" + (f", as {source} {verb} it" if source else "")]
     if len(expected) <= 100 and len(got) <= 100:
         return f"{account[0]}:\n    expected {expected!r}\n    got      {got!r}"
     for k, (number, wanted, taken) in enumerate(pairs[:2]):

@@ -132,10 +132,11 @@ def run_in_shell(command, directory):
 
 def stale(test, document, number, says, does):
     """The failure for a document whose line `number` says `says` where the
-    tool does `does`."""
-    failed = failure(test, f"{where(document, number)}: the document is stale: it shows "
-                           f"{says}\n    where the tool writes {does}",
-                     f"{where(document, number)}: stale, it shows {says[:70]}")
+    tool does `does`: the document is stale, unless the tool is wrong (the
+    black-box suites tell)."""
+    failed = failure(test, f"{where(document, number)}: the document shows {says}\n"
+                           f"    where the tool writes {does}",
+                     f"{where(document, number)}: the document shows {says[:70]}")
     failed.placed = False
     return failed
 
@@ -257,7 +258,8 @@ class CommandLineErrors(TestCase):
                             f"{[line for _, line in nearest]!r} nearest in DIAGNOSTICS",
                             f"{lines!r} for `{command}`")
 
-        check_table(self, [(["a", "b", "c"],), (["5", "6"],), (["a", "b"],)], check)
+        check_table(self, [(["a", "b", "c"],), (["5", "6"],), (["a", "b"],)], check,
+                    where=[os.path.relpath(PAGE, ROOT)] * 3)
 
 
 # Where each document states the defaults: the name the list is for and the
@@ -293,7 +295,8 @@ class Defaults(TestCase):
                             f"{first[0]} first without arguments, and {first[1]} for "
                             f"`korvelix {stated[1]} {stated[2]}`")
 
-        check_table(self, DEFAULTS_STATED, check)
+        check_table(self, DEFAULTS_STATED, check,
+                    where=[os.path.relpath(globals()[name], ROOT) for name, _ in DEFAULTS_STATED])
 
 
 if __name__ == "__main__":
