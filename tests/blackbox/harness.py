@@ -502,9 +502,9 @@ def differing_lines(expected_lines, got_lines):
 
 def text_difference(expected, got, stated=stated_at):
     """Where two texts (bytes or str) part, line by line: a first line that
-    says which line differs and which line of oracle.py states it, then the
-    first lines that differ in full (a long one around where it differs),
-    and a count of the rest. `stated` names where a line of the expectation
+    says which line differs and which line of oracle.py states it, then that
+    line in full (a long one around where it differs), and a count of the
+    other lines that differ. `stated` names where a line of the expectation
     is stated, or None."""
     expected_lines, got_lines = expected.splitlines(True), got.splitlines(True)
     pairs = differing_lines(expected_lines, got_lines)
@@ -514,13 +514,12 @@ def text_difference(expected, got, stated=stated_at):
     account = [f"line {number + 1} differs" + (f", as {source} {verb} it" if source else "")]
     if len(expected) <= 100 and len(got) <= 100:
         return f"{account[0]}:\n    expected {expected!r}\n    got      {got!r}"
-    for k, (number, wanted, taken) in enumerate(pairs[:2]):
-        column = next((k for k, pair in enumerate(zip(wanted or "", taken or ""))
-                       if pair[0] != pair[1]), 0)
-        account.append(("  " if k == 0 else f"  line {number + 1}:\n  ") +
-                       f"  expected {shown_line(wanted, column)}\n"
-                       f"    got      {shown_line(taken, column)}")
-    more = [f"{len(pairs) - 2} more lines differ"] if len(pairs) > 2 else []
+    number, wanted, taken = pairs[0]
+    column = next((k for k, pair in enumerate(zip(wanted or "", taken or ""))
+                   if pair[0] != pair[1]), 0)
+    account.append(f"    expected {shown_line(wanted, column)}\n"
+                   f"    got      {shown_line(taken, column)}")
+    more = [f"{len(pairs) - 1} more lines differ"] if len(pairs) > 1 else []
     if len(expected) != len(got):
         size = "bytes" if isinstance(expected, bytes) else "characters"
         more.append(f"{len(expected)} {size} in {len(expected_lines)} lines expected, "
@@ -719,6 +718,13 @@ def arguments_near_the_limit(length):
 
 # A suite's run and its result.
 
+def told_as(brief):
+    """What a failure's brief tells: the lines of oracle.py that a run
+    contradicts, where it names them, or else the brief itself."""
+    contradicted = re.search(r"as (\S+(?: and \S+)*) states? it", brief or "")
+    return contradicted.group(1) if contradicted else brief
+
+
 class CompactResult(unittest.TextTestResult):
     """unittest's result, each failure told in a few lines: the test, the
     line of its file that failed (unless the failure names its own place),
@@ -735,7 +741,7 @@ class CompactResult(unittest.TextTestResult):
         kind, value, trace = err
         if not issubclass(kind, test.failureException):
             return super()._exc_info_to_string(err, test)
-        said = getattr(value, "brief", None)
+        said = told_as(getattr(value, "brief", None))
         account = value.short if said in self.told and getattr(value, "short", None) else value
         self.told.add(said)
         own = [frame for frame in traceback.extract_tb(trace)
