@@ -136,7 +136,7 @@ class AddressSpaceLimits(TestCase):
             ("longest name, 1000 statements", [LONGEST_NAME, b"1000"],
              [(listing(LONGEST_NAME.upper()), b"", SUCCESS)] + SHORT_OF_MEMORY),
             (f"one {LARGEST_ARGUMENT}-byte argument", [b"A" * LARGEST_ARGUMENT], TOO_LONG),
-            # Over 32,750 bytes whatever the memory: the length is known
+            # Over the limit whatever the memory: the length is known
             # from the arguments before they are joined.
             ("command line near the system's limit", arguments_near_the_limit(LARGEST_ARGUMENT),
              TOO_LONG),

@@ -26,7 +26,7 @@ CASES = [
     (["-5"], listing(b"-5"), b"", SUCCESS),
     (["-5", "7"], listing(b"-5", 7), b"", SUCCESS),
     (["+5", ".5"], NO_NUMBER, b"", COMMAND_LINE_ERROR),
-    # Number words are read leniently; counts above 1000 become 1000.
+    # Number words are read leniently; a count above the most becomes the most.
     (["5x"], listing(count=5), b"", SUCCESS),
     (["1,000"], listing(count=1), b"", SUCCESS),
     (["1e2", "wan"], listing(b"WAN", 100), b"", SUCCESS),
