@@ -39,11 +39,11 @@ std::vector<Finding>& findings()
 void collect(std::string_view what, std::string_view input)
 {
     const std::string_view headline = what.substr(0, what.find('\n'));
-    for (Finding& finding : findings()) {
-        if (finding.headline == headline) {
-            ++finding.moreInputs;
-            return;
-        }
+    const auto same = std::find_if(findings().begin(), findings().end(),
+                                   [headline](const Finding& f) { return f.headline == headline; });
+    if (same != findings().end()) {
+        ++same->moreInputs;
+        return;
     }
     findings().push_back({std::string(headline), std::string(what), fuzz::describe(input)});
 }

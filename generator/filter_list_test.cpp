@@ -2,6 +2,7 @@
 // lines' texts are stated here once, for all the unit tests (test_lines.h).
 #include "generator/filter_list.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -126,9 +127,9 @@ TEST(FilterList, EachLineIsOneWriteAtItsOwnPlaces)
     EXPECT_EQ(scripted::record().output, expected);
     // Each line, whatever its text, in one write of its own.
     const std::vector<std::size_t> lengths = textLengths(scripted::record().output);
-    std::vector<std::size_t> writes = lengths;
-    for (std::size_t& length : writes)
-        length += 2;
+    std::vector<std::size_t> writes(lengths.size());
+    std::transform(lengths.begin(), lengths.end(), writes.begin(),
+                   [](std::size_t length) { return length + 2; });
     EXPECT_EQ(scripted::record().handedOver, writes);
     const std::vector<std::pair<unsigned, unsigned>> kPlaces{
         {1252, 1256}, {1332, 1336}, {1332, 1336}, {1332, 1336}};

@@ -136,8 +136,8 @@ TEST(PlanRun, PlanningAndBuildingTheLinesAllocateNothing)
         {__LINE__, "1 2 3"},
         {__LINE__, "40000"},
     };
-    for (const auto& [line, typed] : kCommandLines) {
-        const testing::ScopedTrace trace(__FILE__, line,
+    for (const auto& [row, typed] : kCommandLines) {
+        const testing::ScopedTrace trace(__FILE__, row,
                                          testing::PrintToString(typed.substr(0, 40)));
         std::string commandLine = typed;
         std::vector<char> comment(kMaxLineLength);
