@@ -131,36 +131,71 @@ struct Outcome {
     std::string interfaceName;
     int filterCount = 0;
     std::string comment;
+    // In the model's outcome, the lines of this file that state its values,
+    // for a failure to name: the end of the run (its kind, error, name and
+    // count), the command text, and the comment line.
+    unsigned endLine = 0;
+    unsigned textLine = 0;
+    unsigned commentLine = 0;
 
-    friend bool operator==(const Outcome&, const Outcome&) = default;
+    // The same values, wherever they were stated.
+    friend bool operator==(const Outcome& a, const Outcome& b)
+    {
+        return a.kind == b.kind && a.error == b.error && a.commandText == b.commandText &&
+               a.interfaceName == b.interfaceName && a.filterCount == b.filterCount &&
+               a.comment == b.comment;
+    }
 };
 
-// A short account of an outcome for the log of a failed check.
+// Every value of an outcome, for the log of a failed check.
 inline std::string shown(const Outcome& outcome)
 {
     constexpr std::array<std::string_view, 6> kKinds{
         "run-time error", "help", "too many parameters", "two numbers", "no number", "list"};
-    std::string text(kKinds[static_cast<std::size_t>(outcome.kind)]);
-    if (outcome.kind == Outcome::Kind::runtimeError)
-        text += " " + std::to_string(outcome.error.errorNumber) + " at " +
-                std::to_string(outcome.error.place);
-    if (outcome.kind == Outcome::Kind::list)
-        text += " of " + std::to_string(outcome.filterCount) + " for the name of " +
-                describe(outcome.interfaceName);
-    return text + ", command text of " + describe(outcome.commandText);
+    return std::string(kKinds[static_cast<std::size_t>(outcome.kind)]) + "; error " +
+           std::to_string(outcome.error.errorNumber) + " at " +
+           std::to_string(outcome.error.place) + "; command text " + describe(outcome.commandText) +
+           "; name " + describe(outcome.interfaceName) + "; count " +
+           std::to_string(outcome.filterCount) + "; comment line " + describe(outcome.comment);
 }
 
-inline Outcome ended(Outcome::Kind kind, std::string commandText)
+// The first value in which the tool's outcome differs from the model's, as
+// "FILE:LINE: the VALUE", at the line of this file that states the model's;
+// empty where the two agree.
+inline std::string difference(const Outcome& tool, const Outcome& model)
+{
+    const auto at = [](unsigned line, std::string_view value) {
+        return std::string(__FILE__) + ":" + std::to_string(line) + ": the " + std::string(value);
+    };
+    if (tool.kind != model.kind || !(tool.error == model.error))
+        return at(model.endLine, "end of the run");
+    if (tool.commandText != model.commandText)
+        return at(model.textLine, "command text");
+    if (tool.interfaceName != model.interfaceName)
+        return at(model.endLine, "interface name");
+    if (tool.filterCount != model.filterCount)
+        return at(model.endLine, "count");
+    if (tool.comment != model.comment)
+        return at(model.commentLine, "comment line");
+    return {};
+}
+
+// An outcome without a list; in the model, `line` is the caller's, which
+// says how the run ends.
+inline Outcome ended(Outcome::Kind kind, std::string commandText, unsigned line = __builtin_LINE())
 {
     Outcome outcome;
     outcome.kind = kind;
     outcome.commandText = std::move(commandText);
+    outcome.endLine = line;
+    outcome.textLine = line;
     return outcome;
 }
 
-inline Outcome endedBy(RuntimeError error, std::string commandText = {})
+inline Outcome endedBy(RuntimeError error, std::string commandText = {},
+                       unsigned line = __builtin_LINE())
 {
-    Outcome outcome = ended(Outcome::Kind::runtimeError, std::move(commandText));
+    Outcome outcome = ended(Outcome::Kind::runtimeError, std::move(commandText), line);
     outcome.error = error;
     return outcome;
 }
@@ -180,14 +215,17 @@ inline std::string modelCommandText(std::string_view line)
     return text;
 }
 
-// The list for a name and a count read from the command text.
-inline Outcome listFor(std::string_view name, std::int16_t count, const std::string& commandText)
+// The list for a name and a count read from the command text; `line` is
+// the caller's, which chose the name and the count.
+inline Outcome listFor(std::string_view name, std::int16_t count, const std::string& commandText,
+                       unsigned line = __builtin_LINE())
 {
-    Outcome outcome = ended(Outcome::Kind::list, commandText);
+    Outcome outcome = ended(Outcome::Kind::list, commandText, line);
     outcome.interfaceName = name;
     outcome.filterCount = std::min<int>(count, 1000);
-    outcome.comment = "; Creating " + std::to_string(outcome.filterCount) +
-                      " filters for interface " + outcome.interfaceName;
+    const std::string number = std::to_string(outcome.filterCount);
+    outcome.commentLine = __LINE__ + 1;
+    outcome.comment = "; Creating " + number + " filters for interface " + outcome.interfaceName;
     if (outcome.comment.size() > kTextLimit)
         return endedBy({15, 1252}, commandText);
     return outcome;
@@ -228,10 +266,13 @@ inline Outcome modelOutcome(std::string_view line)
 {
     if (line.size() > kTextLimit)
         return endedBy({15, 100});
+    const unsigned textLine = __LINE__ + 1;
     std::string commandText = modelCommandText(line);
-    if (commandText.find('?') != std::string::npos)
-        return ended(Outcome::Kind::help, std::move(commandText));
-    return modelInterpretation(commandText);
+    Outcome outcome = commandText.find('?') != std::string::npos
+                          ? ended(Outcome::Kind::help, commandText)
+                          : modelInterpretation(commandText);
+    outcome.textLine = textLine;
+    return outcome;
 }
 
 }  // namespace fuzz

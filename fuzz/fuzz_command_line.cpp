@@ -152,8 +152,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     checkRules(outcome, input);
     const Outcome expected = fuzz::modelOutcome(joined);
-    fuzz::require(outcome == expected,
-                  "the tool gave " + fuzz::shown(outcome) + "; the model " + fuzz::shown(expected),
+    const std::string difference = fuzz::difference(outcome, expected);
+    fuzz::require(difference.empty(),
+                  difference + " differs\n  the tool:  " + fuzz::shown(outcome) +
+                      "\n  the model: " + fuzz::shown(expected),
                   input);
 
     std::optional<std::string> again;

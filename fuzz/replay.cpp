@@ -23,21 +23,6 @@
 
 namespace {
 
-std::optional<std::string> contentsOf(const char* path)
-{
-    std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr)
-        return std::nullopt;
-    std::string contents;
-    char chunk[4096];
-    std::size_t length = 0;
-    while ((length = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-        contents.append(chunk, length);
-    const bool failed = std::ferror(file) != 0;
-    static_cast<void>(std::fclose(file));  // opened for reading: nothing is lost
-    return failed ? std::nullopt : std::optional(contents);
-}
-
 std::string numberAnswer(std::string_view word)
 {
     if (word.empty() || word.front() < '0' || word.front() > '9')
@@ -96,7 +81,7 @@ int replay(int argc, char** argv)
         return 2;
     }
     for (int i = 2; i < argc; ++i) {
-        const auto input = contentsOf(argv[i]);
+        const auto input = fuzz::contentsOf(argv[i]);
         if (!input) {
             static_cast<void>(std::fprintf(stderr, "korvelix_replay: cannot read %s\n", argv[i]));
             return 1;

@@ -7,10 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "generator/test_lines.h"
 #include "generator/test_printers.h"
 #include "runtime/platform_scripted.h"
 
 namespace {
+
+// A row of a table of texts: its line, the text, and what it becomes.
+struct Case {
+    int line;
+    std::string text;
+    std::string result;
+};
 
 std::string formed(std::string_view typed)
 {
@@ -32,18 +40,20 @@ std::string upperCased(std::string_view text)
 
 TEST(FormCommandText, TrimsBlanksOnlyAndUpperCases)
 {
-    const std::pair<std::string, std::string> kForms[] = {
-        {"", ""},
-        {"   ", ""},
-        {"  wan   5  ", "WAN   5"},
-        {"\twan\t", "\tWAN\t"},  // a tab is no blank
-        {"\r\nx\n", "\r\nX\n"},
-        {std::string("a\0b", 3), std::string("A\0B", 3)},
-        {"-5 +e .d", "-5 +E .D"},
-        {"  \xC3\xA4   1\x84 ", "\xC3\x84   1\x8E"},  // each word by its own bytes
+    const Case kForms[] = {
+        {__LINE__, "", ""},
+        {__LINE__, "   ", ""},
+        {__LINE__, "  wan   5  ", "WAN   5"},
+        {__LINE__, "\twan\t", "\tWAN\t"},  // a tab is no blank
+        {__LINE__, "\r\nx\n", "\r\nX\n"},
+        {__LINE__, std::string("a\0b", 3), std::string("A\0B", 3)},
+        {__LINE__, "-5 +e .d", "-5 +E .D"},
+        {__LINE__, "  \xC3\xA4   1\x84 ", "\xC3\x84   1\x8E"},  // each word by its own bytes
     };
-    for (const auto& [commandLine, commandText] : kForms)
-        EXPECT_EQ(formed(commandLine), commandText) << testing::PrintToString(commandLine);
+    for (const Case& c : kForms) {
+        const testing::ScopedTrace trace(__FILE__, c.line, testing::PrintToString(c.text));
+        EXPECT_EQ(formed(c.text), c.result);
+    }
 }
 
 TEST(FormCommandText, IsThePartOfTheLineBetweenItsBlanks)
@@ -56,100 +66,96 @@ TEST(FormCommandText, IsThePartOfTheLineBetweenItsBlanks)
 
 TEST(UpperCase, EachWordByItsOwnBytes)
 {
-    const std::pair<std::string, std::string> kCases[] = {
+    const Case kCases[] = {
         // Code page 437's bytes where the word is not UTF-8.
-        {"az", "AZ"},
-        {"\x84\x94\x81\x82\xA4\x86\x87", "\x8E\x99\x9A\x90\xA5\x8F\x80"},
-        {"\x91", "\x91"},  // æ stays
-        {"\x8E\x99\x9A\x90\xA5\x8F\x80", "\x8E\x99\x9A\x90\xA5\x8F\x80"},
-        {"\xFF", "\xFF"},
-        {"w\x84n", "W\x8EN"},
+        {__LINE__, "az", "AZ"},
+        {__LINE__, "\x84\x94\x81\x82\xA4\x86\x87", "\x8E\x99\x9A\x90\xA5\x8F\x80"},
+        {__LINE__, "\x91", "\x91"},  // æ stays
+        {__LINE__, "\x8E\x99\x9A\x90\xA5\x8F\x80", "\x8E\x99\x9A\x90\xA5\x8F\x80"},
+        {__LINE__, "\xFF", "\xFF"},
+        {__LINE__, "w\x84n", "W\x8EN"},
         // Not UTF-8, each for one reason alone, most beside a UTF-8 ä: the
         // byte table turns its A4 into A5, where UTF-8 would give C3 84. The
         // bytes that make the reason are none the table changes.
         // No such lead byte: a lone continuation byte, C0 (two bytes for
         // what fits one), F5 (beyond U+10FFFF), FF.
-        {"\x80\x84", "\x80\x8E"},
-        {"\xC3\xA4\xC0\xAF", "\xC3\xA5\xC0\xAF"},
-        {"\xF5\x80\x80\x80\xC3\xA4", "\xF5\x80\x80\x80\xC3\xA5"},
-        {"\xC3\xA4\xFF", "\xC3\xA5\xFF"},
+        {__LINE__, "\x80\x84", "\x80\x8E"},
+        {__LINE__, "\xC3\xA4\xC0\xAF", "\xC3\xA5\xC0\xAF"},
+        {__LINE__, "\xF5\x80\x80\x80\xC3\xA4", "\xF5\x80\x80\x80\xC3\xA5"},
+        {__LINE__, "\xC3\xA4\xFF", "\xC3\xA5\xFF"},
         // Where a continuation byte belongs: an ASCII letter, a lead byte.
-        {"\xC3\xA4\xC2z", "\xC3\xA5\xC2Z"},
-        {"w\xC3\xA4\xC3\xC3", "W\xC3\xA5\xC3\xC3"},
-        {"\xC3\xC3\xC3\xA4", "\xC3\xC3\xC3\xA5"},
+        {__LINE__, "\xC3\xA4\xC2z", "\xC3\xA5\xC2Z"},
+        {__LINE__, "w\xC3\xA4\xC3\xC3", "W\xC3\xA5\xC3\xC3"},
+        {__LINE__, "\xC3\xC3\xC3\xA4", "\xC3\xC3\xC3\xA5"},
         // Cut short by the end of the text, which upperCased follows with
         // bytes that would complete it.
-        {"\xC3\xA4\xC3", "\xC3\xA5\xC3"},
-        {"\xC3\xA4\xE2\x82", "\xC3\xA5\xE2\x90"},
-        {"\xC3\xA4\xF0\x9F\x98", "\xC3\xA5\xF0\x9F\x98"},
+        {__LINE__, "\xC3\xA4\xC3", "\xC3\xA5\xC3"},
+        {__LINE__, "\xC3\xA4\xE2\x82", "\xC3\xA5\xE2\x90"},
+        {__LINE__, "\xC3\xA4\xF0\x9F\x98", "\xC3\xA5\xF0\x9F\x98"},
         // Overlong: U+07FF in three bytes, U+FFFF in four.
-        {"\xC3\xA4\xE0\x9F\xBF", "\xC3\xA5\xE0\x9F\xBF"},
-        {"\xF0\x8F\xBF\xBF\xC3\xA4", "\xF0\x8F\xBF\xBF\xC3\xA5"},
+        {__LINE__, "\xC3\xA4\xE0\x9F\xBF", "\xC3\xA5\xE0\x9F\xBF"},
+        {__LINE__, "\xF0\x8F\xBF\xBF\xC3\xA4", "\xF0\x8F\xBF\xBF\xC3\xA5"},
         // The surrogates U+D800 and U+DFFF; U+110000.
-        {"\xC3\xA4\xED\xA0\x80", "\xC3\xA5\xED\xA0\x80"},
-        {"\xED\xBF\xBF\xC3\xA4", "\xED\xBF\xBF\xC3\xA5"},
-        {"\xC3\xA4\xF4\x90\x80\x80", "\xC3\xA5\xF4\x90\x80\x80"},
+        {__LINE__, "\xC3\xA4\xED\xA0\x80", "\xC3\xA5\xED\xA0\x80"},
+        {__LINE__, "\xED\xBF\xBF\xC3\xA4", "\xED\xBF\xBF\xC3\xA5"},
+        {__LINE__, "\xC3\xA4\xF4\x90\x80\x80", "\xC3\xA5\xF4\x90\x80\x80"},
         // The letters in UTF-8 where the word is UTF-8.
-        {"wän", "WÄN"},
-        {"äöüéñåç", "ÄÖÜÉÑÅÇ"},
-        {"æøß", "æøß"},  // only the table's letters
-        {"ÄÖÜÉÑÅÇ", "ÄÖÜÉÑÅÇ"},
+        {__LINE__, "wän", "WÄN"},
+        {__LINE__, "äöüéñåç", "ÄÖÜÉÑÅÇ"},
+        {__LINE__, "æøß", "æøß"},  // only the table's letters
+        {__LINE__, "ÄÖÜÉÑÅÇ", "ÄÖÜÉÑÅÇ"},
         // Just inside each check: U+0800, U+D7FF, U+E000, U+10000, U+10FFFF.
-        {"\xE0\xA0\x80\xC3\xA4", "\xE0\xA0\x80\xC3\x84"},
-        {"\xED\x9F\xBF\xC3\xA4", "\xED\x9F\xBF\xC3\x84"},
-        {"\xEE\x80\x80\xC3\xA4", "\xEE\x80\x80\xC3\x84"},
-        {"\xF0\x90\x80\x80\xC3\xA4", "\xF0\x90\x80\x80\xC3\x84"},
-        {"\xC3\xA4\xF4\x8F\xBF\xBF", "\xC3\x84\xF4\x8F\xBF\xBF"},
-        {"€a", "€A"},
-        {"日本x", "日本X"},
-        {"\xC3\xA3", "\xC3\xA3"},  // ã is not in the table
+        {__LINE__, "\xE0\xA0\x80\xC3\xA4", "\xE0\xA0\x80\xC3\x84"},
+        {__LINE__, "\xED\x9F\xBF\xC3\xA4", "\xED\x9F\xBF\xC3\x84"},
+        {__LINE__, "\xEE\x80\x80\xC3\xA4", "\xEE\x80\x80\xC3\x84"},
+        {__LINE__, "\xF0\x90\x80\x80\xC3\xA4", "\xF0\x90\x80\x80\xC3\x84"},
+        {__LINE__, "\xC3\xA4\xF4\x8F\xBF\xBF", "\xC3\x84\xF4\x8F\xBF\xBF"},
+        {__LINE__, "€a", "€A"},
+        {__LINE__, "日本x", "日本X"},
+        {__LINE__, "\xC3\xA3", "\xC3\xA3"},  // ã is not in the table
         // Each word by its own bytes.
         // A byte after a number's digits, which its reading ignores, leaves
         // the name's capital in UTF-8; and the other way round.
-        {"\xC3\xA4 1\x84", "\xC3\x84 1\x8E"},
-        {"1\xFF w\xC3\xA4n", "1\xFF W\xC3\x84N"},
+        {__LINE__, "\xC3\xA4 1\x84", "\xC3\x84 1\x8E"},
+        {__LINE__, "1\xFF w\xC3\xA4n", "1\xFF W\xC3\x84N"},
         // A word that is not UTF-8 goes by bytes, the UTF-8 word beside it
         // in UTF-8, whichever comes first.
-        {"\xC3\xA4\xFF \xC3\xA4", "\xC3\xA5\xFF \xC3\x84"},
-        {"\xC3\xA4 \xC3\xA4\xFF", "\xC3\x84 \xC3\xA5\xFF"},
-        {"\x84 \xC3\xA4 \x84", "\x8E \xC3\x84 \x8E"},
+        {__LINE__, "\xC3\xA4\xFF \xC3\xA4", "\xC3\xA5\xFF \xC3\x84"},
+        {__LINE__, "\xC3\xA4 \xC3\xA4\xFF", "\xC3\x84 \xC3\xA5\xFF"},
+        {__LINE__, "\x84 \xC3\xA4 \x84", "\x8E \xC3\x84 \x8E"},
         // Only the blank ends a word, any number of them, also around the
         // text; a tab does not.
-        {" \xC3\xA4   \x84 ", " \xC3\x84   \x8E "},
-        {"\xC3\xA4\t\x84", "\xC3\xA5\t\x8E"},
+        {__LINE__, " \xC3\xA4   \x84 ", " \xC3\x84   \x8E "},
+        {__LINE__, "\xC3\xA4\t\x84", "\xC3\xA5\t\x8E"},
         // A blank cuts the sequence it falls in: both halves go by bytes.
-        {"\xC3 \xA4", "\xC3 \xA5"},
+        {__LINE__, "\xC3 \xA4", "\xC3 \xA5"},
     };
-    for (const auto& [text, upper] : kCases)
-        EXPECT_EQ(upperCased(text), upper) << testing::PrintToString(text);
-}
-
-// The lengths of the lines' texts in what the scripted platform's output
-// took.
-std::vector<std::size_t> textLengths(std::string_view output)
-{
-    std::vector<std::size_t> lengths;
-    for (std::size_t end; (end = output.find("\r\n")) != std::string_view::npos;
-         output.remove_prefix(end + 2))
-        lengths.push_back(end);
-    return lengths;
+    for (const Case& c : kCases) {
+        const testing::ScopedTrace trace(__FILE__, c.line, testing::PrintToString(c.text));
+        EXPECT_EQ(upperCased(c.text), c.result);
+    }
 }
 
 TEST(WriteCommandLineError, EachLineIsOneWriteAtItsOwnPlaces)
 {
-    const std::pair<CommandLineError, std::vector<std::pair<unsigned, unsigned>>> kErrors[] = {
-        {CommandLineError::tooManyParameters, {{813, 817}}},
-        {CommandLineError::twoNumbers, {{953, 957}, {968, 972}}},
-        {CommandLineError::noNumber, {{1076, 1080}, {1091, 1095}}},
+    struct Error {
+        int line;
+        CommandLineError error;
+        std::vector<std::pair<unsigned, unsigned>> places;
     };
-    for (const auto& [error, places] : kErrors) {
-        const auto write = [error = error] { writeCommandLineError(error); };
+    const Error kErrors[] = {
+        {__LINE__, CommandLineError::tooManyParameters, {{813, 817}}},
+        {__LINE__, CommandLineError::twoNumbers, {{953, 957}, {968, 972}}},
+        {__LINE__, CommandLineError::noNumber, {{1076, 1080}, {1091, 1095}}},
+    };
+    for (const Error& e : kErrors) {
+        const testing::ScopedTrace trace(__FILE__, e.line, testing::PrintToString(e.error));
+        const auto write = [&e] { writeCommandLineError(e.error); };
         scripted::start();
         EXPECT_EQ(scripted::endOf(write), std::nullopt);
         const auto lengths = textLengths(scripted::record().output);
         EXPECT_EQ(scripted::record().handedOver.size(), lengths.size());
-        EXPECT_EQ(scripted::placesOfEachLine(write, lengths), places)
-            << testing::PrintToString(error);
+        EXPECT_EQ(scripted::placesOfEachLine(write, lengths), e.places);
     }
 }
 

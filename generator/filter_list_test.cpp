@@ -1,12 +1,33 @@
-// The lines of the statement list, and the place of each of its writes.
+// The lines of the statement list, and the place of each of its writes. The
+// lines' texts are stated here once, for all the unit tests (test_lines.h).
 #include "generator/filter_list.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "generator/test_lines.h"
 #include "runtime/platform_scripted.h"
+
+// The longest text a line of the list may have, its line end aside.
+constexpr std::size_t kTextLimit = 32750;
+
+std::string expectedCommentLine(int count, std::string_view name)
+{
+    return "; Creating " + std::to_string(count) + " filters for interface " + std::string(name);
+}
+
+std::string expectedStatementLine(std::string_view name, std::string_view number)
+{
+    return "FILTER " + std::string(name) + " PERMIT OUT * * *:" + std::string(number);
+}
+
+std::size_t longestNameFor(int count)
+{
+    return kTextLimit - expectedCommentLine(count, "").size();
+}
 
 namespace {
 
@@ -19,52 +40,58 @@ std::string commentLine(std::string_view name, std::int16_t count)
 TEST(CommentLine, NamesTheCountAndTheInterface)
 {
     struct Case {
+        int line;
         std::string_view name;
         std::int16_t count;
-        std::string_view text;
     };
     const Case kCases[] = {
-        {"DMZ", 1000, "; Creating 1000 filters for interface DMZ"},
-        {"WAN", 0, "; Creating 0 filters for interface WAN"},
-        {"WAN", 7, "; Creating 7 filters for interface WAN"},
-        {"WAN", 42, "; Creating 42 filters for interface WAN"},
-        {"WAN", 999, "; Creating 999 filters for interface WAN"},
-        {"", 7, "; Creating 7 filters for interface "},
+        {__LINE__, "DMZ", 1000}, {__LINE__, "WAN", 0},   {__LINE__, "WAN", 7},
+        {__LINE__, "WAN", 42},   {__LINE__, "WAN", 999}, {__LINE__, "", 7},
     };
     for (const Case& c : kCases) {
-        EXPECT_EQ(commentLine(c.name, c.count), std::string(c.text) + "\r\n") << c.text;
-        EXPECT_EQ(commentLineLength(c.name, c.count), c.text.size()) << c.text;
+        const testing::ScopedTrace trace(
+            __FILE__, c.line, testing::PrintToString(c.name) + ", " + std::to_string(c.count));
+        const std::string text = expectedCommentLine(c.count, c.name);
+        EXPECT_EQ(commentLine(c.name, c.count), text + "\r\n");
+        EXPECT_EQ(commentLineLength(c.name, c.count), text.size());
     }
 }
 
 TEST(CommentLine, LongestNameThatFitsFillsTheStorage)
 {
-    // The comment line around a 32,712-byte name is exactly 32,750 bytes.
-    const std::string name(32712, 'N');
-    EXPECT_EQ(commentLineLength(name, 1000), 32750u);
-    EXPECT_EQ(commentLine(name, 1000).size(), kMaxLineLength);
-    EXPECT_EQ(commentLineLength(name + "NNN", 0), 32750u);
-    EXPECT_EQ(commentLineLength(name + "NNNN", 0), 32751u);
+    const std::string name(longestNameFor(1000), 'N');
+    EXPECT_EQ(commentLineLength(name, 1000), kTextLimit);
+    EXPECT_EQ(commentLine(name, 1000).size(), kTextLimit + 2);
+    // With no statements the count is three digits shorter.
+    const std::string nameOfNone(longestNameFor(0), 'N');
+    EXPECT_EQ(commentLineLength(nameOfNone, 0), kTextLimit);
+    EXPECT_EQ(commentLineLength(nameOfNone + "N", 0), kTextLimit + 1);
 }
 
 TEST(StatementLine, CountsUpFrom1000)
 {
     std::vector<char> storage(kMaxLineLength);
     StatementLine statement(storage, "WAN");
-    EXPECT_EQ(statement.text(), "FILTER WAN PERMIT OUT * * *:1000");
+    EXPECT_EQ(statement.text(), expectedStatementLine("WAN", "1000"));
     // Carries through one, two and three digits on the way to the end of
     // the longest list, and one line past it.
-    const std::pair<int, std::string_view> kNumbers[] = {
-        {1, "1001"},   {9, "1009"},   {10, "1010"},   {99, "1099"},
-        {100, "1100"}, {999, "1999"}, {1000, "2000"},
+    struct Number {
+        int line;
+        int index;
+        std::string_view digits;
+    };
+    const Number kNumbers[] = {
+        {__LINE__, 1, "1001"},    {__LINE__, 9, "1009"},   {__LINE__, 10, "1010"},
+        {__LINE__, 99, "1099"},   {__LINE__, 100, "1100"}, {__LINE__, 999, "1999"},
+        {__LINE__, 1000, "2000"},
     };
     int counted = 0;
-    for (const auto& [index, number] : kNumbers) {
-        for (; counted < index; ++counted)
+    for (const Number& number : kNumbers) {
+        const testing::ScopedTrace trace(__FILE__, number.line, number.digits);
+        for (; counted < number.index; ++counted)
             statement.countUp();
-        const std::string text = "FILTER WAN PERMIT OUT * * *:" + std::string(number);
-        EXPECT_EQ(statement.text(), text);
-        EXPECT_EQ(statement.withLineEnd(), text + "\r\n");
+        EXPECT_EQ(statement.withLineEnd(), expectedStatementLine("WAN", number.digits) + "\r\n");
+        EXPECT_EQ(std::string(statement.text()) + "\r\n", statement.withLineEnd());
     }
 }
 
@@ -77,16 +104,15 @@ TEST(StatementLine, NameIsCarriedByteForByte)
     std::vector<char> storage(kMaxLineLength);
     StatementLine statement(storage, name);
     statement.countUp();
-    EXPECT_EQ(statement.text(), "FILTER " + name + " PERMIT OUT * * *:1001");
+    EXPECT_EQ(statement.text(), expectedStatementLine(name, "1001"));
 }
 
 TEST(StatementLine, LongestNameFitsTheStorage)
 {
-    const std::string name(32712, 'N');
+    const std::string name(longestNameFor(1000), 'N');
     std::vector<char> storage(kMaxLineLength);
     const StatementLine statement(storage, name);
-    EXPECT_EQ(statement.withLineEnd().size(), 32712u + 29u + 2u);
-    EXPECT_EQ(statement.withLineEnd().substr(32712 + 7), " PERMIT OUT * * *:1000\r\n");
+    EXPECT_EQ(statement.withLineEnd(), expectedStatementLine(name, "1000") + "\r\n");
 }
 
 TEST(FilterList, EachLineIsOneWriteAtItsOwnPlaces)
@@ -95,21 +121,26 @@ TEST(FilterList, EachLineIsOneWriteAtItsOwnPlaces)
     const auto write = [] { writeFilterList("WAN", 3); };
     scripted::start();
     EXPECT_EQ(scripted::endOf(write), std::nullopt);
-    EXPECT_EQ(scripted::record().output, "; Creating 3 filters for interface WAN\r\n"
-                                         "FILTER WAN PERMIT OUT * * *:1000\r\n"
-                                         "FILTER WAN PERMIT OUT * * *:1001\r\n"
-                                         "FILTER WAN PERMIT OUT * * *:1002\r\n");
-    EXPECT_EQ(scripted::record().handedOver, (std::vector<std::size_t>{40, 34, 34, 34}));
+    std::string expected = expectedCommentLine(3, "WAN") + "\r\n";
+    for (const std::string_view number : {"1000", "1001", "1002"})
+        expected += expectedStatementLine("WAN", number) + "\r\n";
+    EXPECT_EQ(scripted::record().output, expected);
+    // Each line, whatever its text, in one write of its own.
+    const std::vector<std::size_t> lengths = textLengths(scripted::record().output);
+    std::vector<std::size_t> writes(lengths.size());
+    std::transform(lengths.begin(), lengths.end(), writes.begin(),
+                   [](std::size_t length) { return length + 2; });
+    EXPECT_EQ(scripted::record().handedOver, writes);
     const std::vector<std::pair<unsigned, unsigned>> kPlaces{
         {1252, 1256}, {1332, 1336}, {1332, 1336}, {1332, 1336}};
-    EXPECT_EQ(scripted::placesOfEachLine(write, {38, 32, 32, 32}), kPlaces);
+    EXPECT_EQ(scripted::placesOfEachLine(write, lengths), kPlaces);
 }
 
 TEST(FilterList, NoStatementsIsTheCommentLineAlone)
 {
     scripted::start();
     EXPECT_EQ(scripted::endOf([] { writeFilterList("DMZ", 0); }), std::nullopt);
-    EXPECT_EQ(scripted::record().output, "; Creating 0 filters for interface DMZ\r\n");
+    EXPECT_EQ(scripted::record().output, expectedCommentLine(0, "DMZ") + "\r\n");
 }
 
 }  // namespace

@@ -10,12 +10,20 @@ namespace {
 
 TEST(HelpScreen, AQuestionMarkAnywhereAsksForHelp)
 {
-    const std::pair<std::string_view, bool> kCases[] = {
-        {"?", true},   {"WAN ?", true}, {"?5", true},     {"A B C ?", true},
-        {"5?6", true}, {"", false},     {"WAN 5", false}, {"\xBF", false},
+    struct Case {
+        int line;
+        std::string_view commandText;
+        bool asks;
     };
-    for (const auto& [commandText, asks] : kCases)
-        EXPECT_EQ(helpRequested(commandText), asks) << commandText;
+    const Case kCases[] = {
+        {__LINE__, "?", true},       {__LINE__, "WAN ?", true}, {__LINE__, "?5", true},
+        {__LINE__, "A B C ?", true}, {__LINE__, "5?6", true},   {__LINE__, "", false},
+        {__LINE__, "WAN 5", false},  {__LINE__, "\xBF", false},
+    };
+    for (const Case& c : kCases) {
+        const testing::ScopedTrace trace(__FILE__, c.line, testing::PrintToString(c.commandText));
+        EXPECT_EQ(helpRequested(c.commandText), c.asks);
+    }
 }
 
 TEST(HelpScreen, NineteenLinesWithoutTrailingBlanks)

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "generator/filter_list.h"
+#include "generator/test_lines.h"
 #include "generator/test_printers.h"
 #include "runtime/text_limit.h"
 
@@ -45,62 +46,68 @@ namespace {
 
 TEST(PlanRun, EachWayARunCanGo)
 {
-    const std::string longestName(32712, 'N');
-    const std::string longestNameOfNoStatements = longestName + "NNN";
-    const std::pair<std::string, RunPlan> kCases[] = {
+    const std::string longestName(longestNameFor(1000), 'N');
+    const std::string longestNameOfNoStatements(longestNameFor(0), 'N');
+    struct Case {
+        int line;
+        std::string typed;
+        RunPlan plan;
+    };
+    const Case kCases[] = {
         // The name and the count, in either order, either alone or neither.
-        {"", FilterSettings{kDefaultName, 1000}},
-        {"WAN", FilterSettings{"WAN", 1000}},
-        {"5", FilterSettings{kDefaultName, 5}},
-        {"0", FilterSettings{kDefaultName, 0}},
-        {"WAN 5", FilterSettings{"WAN", 5}},
-        {"5 WAN", FilterSettings{"WAN", 5}},
-        {"  wan   5 ", FilterSettings{"WAN", 5}},
-        {"WAN\t5", FilterSettings{"WAN\t5", 1000}},  // a tab is no blank
-        {std::string("A\0B 3", 5), FilterSettings{std::string_view("A\0B", 3), 3}},
+        {__LINE__, "", FilterSettings{kDefaultName, 1000}},
+        {__LINE__, "WAN", FilterSettings{"WAN", 1000}},
+        {__LINE__, "5", FilterSettings{kDefaultName, 5}},
+        {__LINE__, "0", FilterSettings{kDefaultName, 0}},
+        {__LINE__, "WAN 5", FilterSettings{"WAN", 5}},
+        {__LINE__, "5 WAN", FilterSettings{"WAN", 5}},
+        {__LINE__, "  wan   5 ", FilterSettings{"WAN", 5}},
+        {__LINE__, "WAN\t5", FilterSettings{"WAN\t5", 1000}},  // a tab is no blank
+        {__LINE__, std::string("A\0B 3", 5), FilterSettings{std::string_view("A\0B", 3), 3}},
         // A name is any word that does not begin with a digit.
-        {"-5", FilterSettings{"-5", 1000}},
-        {"-5 7", FilterSettings{"-5", 7}},
-        {"7 -5", FilterSettings{"-5", 7}},
+        {__LINE__, "-5", FilterSettings{"-5", 1000}},
+        {__LINE__, "-5 7", FilterSettings{"-5", 7}},
+        {__LINE__, "7 -5", FilterSettings{"-5", 7}},
         // Numbers read leniently, above 1000 lowered to 1000.
-        {"5X", FilterSettings{kDefaultName, 5}},
-        {"1E-1 X", FilterSettings{"X", 0}},
-        {"1000", FilterSettings{kDefaultName, 1000}},
-        {"1001", FilterSettings{kDefaultName, 1000}},
-        {"32767", FilterSettings{kDefaultName, 1000}},
-        {"4000 wan", FilterSettings{"WAN", 1000}},
+        {__LINE__, "5X", FilterSettings{kDefaultName, 5}},
+        {__LINE__, "1E-1 X", FilterSettings{"X", 0}},
+        {__LINE__, "1000", FilterSettings{kDefaultName, 1000}},
+        {__LINE__, "1001", FilterSettings{kDefaultName, 1000}},
+        {__LINE__, "32767", FilterSettings{kDefaultName, 1000}},
+        {__LINE__, "4000 wan", FilterSettings{"WAN", 1000}},
         // The byte after the digits is the number word's own: the name keeps
         // its UTF-8 capital.
-        {"\xC3\xA4 1\x84", FilterSettings{"\xC3\x84", 1}},
-        {"?", HelpScreen{}},
-        {"wan 40000 ?", HelpScreen{}},  // help wins over every error
+        {__LINE__, "\xC3\xA4 1\x84", FilterSettings{"\xC3\x84", 1}},
+        {__LINE__, "?", HelpScreen{}},
+        {__LINE__, "wan 40000 ?", HelpScreen{}},  // help wins over every error
         // The errors, and the order of their tests: three words are counted
         // before any is read, and the first word is read before the second
         // is seen.
-        {"1 2 3", CommandLineError::tooManyParameters},
-        {"A B C", CommandLineError::tooManyParameters},
-        {"40000 5 6", CommandLineError::tooManyParameters},
-        {"5 6", CommandLineError::twoNumbers},
-        {"5 6X", CommandLineError::twoNumbers},
-        {"5 40000", CommandLineError::twoNumbers},
-        {"wan lan", CommandLineError::noNumber},
-        {"-5 +5", CommandLineError::noNumber},
-        {"40000", RuntimeError{6, 1170}},
-        {"1E5000", RuntimeError{6, 1170}},
-        {"40000 wan", RuntimeError{6, 889}},
-        {"40000 5", RuntimeError{6, 889}},
-        {"wan 40000", RuntimeError{6, 1047}},
-        // The comment line of a 32,712-byte name is the longest that fits.
-        {longestName + " 1000", FilterSettings{longestName, 1000}},
-        {longestName + "N 1000", RuntimeError{15, 1252}},
-        {longestName + "NNN 0", FilterSettings{longestNameOfNoStatements, 0}},
-        {longestName + "NNNN 0", RuntimeError{15, 1252}},
+        {__LINE__, "1 2 3", CommandLineError::tooManyParameters},
+        {__LINE__, "A B C", CommandLineError::tooManyParameters},
+        {__LINE__, "40000 5 6", CommandLineError::tooManyParameters},
+        {__LINE__, "5 6", CommandLineError::twoNumbers},
+        {__LINE__, "5 6X", CommandLineError::twoNumbers},
+        {__LINE__, "5 40000", CommandLineError::twoNumbers},
+        {__LINE__, "wan lan", CommandLineError::noNumber},
+        {__LINE__, "-5 +5", CommandLineError::noNumber},
+        {__LINE__, "40000", RuntimeError{6, 1170}},
+        {__LINE__, "1E5000", RuntimeError{6, 1170}},
+        {__LINE__, "40000 wan", RuntimeError{6, 889}},
+        {__LINE__, "40000 5", RuntimeError{6, 889}},
+        {__LINE__, "wan 40000", RuntimeError{6, 1047}},
+        // The longest name whose comment line fits, for 1000 and for none.
+        {__LINE__, longestName + " 1000", FilterSettings{longestName, 1000}},
+        {__LINE__, longestName + "N 1000", RuntimeError{15, 1252}},
+        {__LINE__, longestNameOfNoStatements + " 0", FilterSettings{longestNameOfNoStatements, 0}},
+        {__LINE__, longestNameOfNoStatements + "N 0", RuntimeError{15, 1252}},
     };
-    for (const auto& [typed, plan] : kCases) {
+    for (const Case& c : kCases) {
+        const testing::ScopedTrace trace(__FILE__, c.line,
+                                         testing::PrintToString(c.typed.substr(0, 40)));
         // The plan's name points into the line: it lives as long as the line.
-        std::string commandLine = typed;
-        EXPECT_EQ(planRun(std::span<char>(commandLine)), plan)
-            << testing::PrintToString(typed.substr(0, 40));
+        std::string commandLine = c.typed;
+        EXPECT_EQ(planRun(std::span<char>(commandLine)), c.plan);
     }
 }
 
@@ -121,9 +128,18 @@ TEST(PlanRun, NameIsAViewIntoTheCommandLine)
 // longest command line, name and list.
 TEST(PlanRun, PlanningAndBuildingTheLinesAllocateNothing)
 {
-    for (std::string commandLine :
-         {std::string(32712, 'n') + " 1000", std::string(32750, 'A'), std::string("7 lan"),
-          std::string(" wan ?"), std::string("1 2 3"), std::string("40000")}) {
+    const std::pair<int, std::string> kCommandLines[] = {
+        {__LINE__, std::string(longestNameFor(1000), 'n') + " 1000"},
+        {__LINE__, std::string(32750, 'A')},
+        {__LINE__, "7 lan"},
+        {__LINE__, " wan ?"},
+        {__LINE__, "1 2 3"},
+        {__LINE__, "40000"},
+    };
+    for (const auto& [row, typed] : kCommandLines) {
+        const testing::ScopedTrace trace(__FILE__, row,
+                                         testing::PrintToString(typed.substr(0, 40)));
+        std::string commandLine = typed;
         std::vector<char> comment(kMaxLineLength);
         std::vector<char> statement(kMaxLineLength);
         counting = true;
@@ -136,7 +152,7 @@ TEST(PlanRun, PlanningAndBuildingTheLinesAllocateNothing)
         }
         static_cast<void>(RuntimeErrorReport(RuntimeError{241, 4294967295U}));
         counting = false;
-        EXPECT_EQ(allocations, 0) << commandLine.substr(0, 40);
+        EXPECT_EQ(allocations, 0);
     }
 }
 
