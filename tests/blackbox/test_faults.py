@@ -19,7 +19,7 @@ import unittest
 
 from harness import (RUNNER, STALL, STALLED_PROCESSOR_TIME, STRACE, WINDOWS, Started, TestCase,
                      check_outcome, check_run, check_table, command, failing_waits, fill, main,
-                     non_blocking_pipe, only_on, run, run_traced, shown_command, stalled_run,
+                     non_blocking_pipe, only_on, only_where, run, run_traced, shown_command, stalled_run,
                      traced)
 from oracle import (COMMAND_LINE_ERROR, COMMENT_PLACES, DEFAULT_COUNT, HELP_SCREEN,
                     HELP_SCREEN_PLACES, NO_NUMBER, NO_NUMBER_PLACES, RUNTIME_ERROR,
@@ -132,8 +132,8 @@ class Waits(TestCase):
                  (None, report(61, 1252), RUNTIME_ERROR)),
             ], lambda *row: check_wait(self, *row), side_by_side=True)
 
+    @only_where(not RUNNER, "the filter would fail the emulator's own waits")
     @only_on("linux", "a seccomp filter fails the system calls of Linux")
-    @unittest.skipIf(RUNNER, "the filter would fail the emulator's own waits")
     def test_waits_where_the_system_fails_them(self):
         # poll fails where RLIMIT_NOFILE is below the descriptors it watches
         # (test_limits.py), and select then waits; where both fail, the tool

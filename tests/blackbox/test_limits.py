@@ -184,6 +184,7 @@ def full_speed_run(args, limit_descriptors, processors):
 
 
 @only_on("linux", "Wine cannot start without descriptors of its own")
+@only_where(not RUNNER, "an emulator's own loader cannot open its libraries without descriptors")
 @only_where(not dynamically_linked(TARGET),
             "the dynamic loader cannot open the libraries of a dynamically linked build, as the "
             "sanitizer build is, without descriptors")
