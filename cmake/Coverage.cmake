@@ -1,13 +1,14 @@
 # -DKORVELIX_COVERAGE=ON: every target is built to count what runs, and
 # linked dynamically (CMakeLists.txt); the test coverage_report prints the
 # coverage of the tool's own code once every other test has run
-# (tests/CMakeLists.txt). The tool ends through std::exit, which writes its
-# counts, so the black-box runs count too.
+# (tests/CMakeLists.txt), as the workflow's last step, which shows it. The
+# tool ends through std::exit, which writes its counts, so the black-box
+# runs count too.
 #   clang, on Linux      source-based coverage with MC/DC: lines, branches
 #                        and conditions, reported by llvm-cov
 #                        (tests/checks/coverage.py)
 #   GCC, MinGW-w64's     gcov: lines and branches, reported by gcovr
-#                        (tests/checks/coverage_gcov.sh)
+#                        (tests/checks/coverage.py as well)
 # Without optimisation each line and branch in the report is one in the
 # source.
 if(NOT KORVELIX_COVERAGE)
@@ -21,10 +22,9 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   endif()
   add_compile_options(-fprofile-instr-generate -fcoverage-mapping -fcoverage-mcdc -O0 -g)
   add_link_options(-fprofile-instr-generate)
-  # Each process's counts in a file of its own (%p), merged into the file
-  # where a process id comes again (%m, which names the program).
-  set(KORVELIX_COVERAGE_ENVIRONMENT
-      LLVM_PROFILE_FILE=${CMAKE_BINARY_DIR}/profiles/%p-%m.profraw)
+  # Each process's counts in a file of its own in this folder, named by its
+  # test and its process id (tests/CMakeLists.txt).
+  set(KORVELIX_PROFILES ${CMAKE_BINARY_DIR}/profiles)
   # The LLVM tools of the compiler's own version read its counts.
   string(REGEX MATCH "^[0-9]+" major ${CMAKE_CXX_COMPILER_VERSION})
   foreach(tool llvm-profdata llvm-cov)

@@ -1,25 +1,40 @@
 #!/usr/bin/env python3
-"""The Linux coverage build's last test: merges the counts that every process
-of the tests wrote, and reports, by llvm-cov, the coverage of the tool's own
-code (generator/, runtime/ and main.cpp, not their tests, their printers or
-the scripted platform): lines, branches, and conditions by MC/DC, each a
-figure, then every place that no test reaches.
+"""The coverage builds' first and last tests. The first clears the counts of
+earlier runs; the last reports the coverage of the tool's own code
+(generator/, runtime/ and main.cpp, not their tests, their printers or the
+scripted platform) from the counts that every process of the tests wrote:
+lines and branches, and on Linux conditions by MC/DC, each a figure; the
+runs whose counts were lost; the lines marked unreachable; then every place
+that no test reaches.
 
-A condition that no run can reach (a second name of the same errno, say)
-stands on a line of its own that ends in `// unreachable: REASON`. The
-figures leave out such lines, with their branches and conditions, and the
-report lists them. The test fails unless every figure is 100 %.
-
+    coverage.py --reset --build DIR
     coverage.py --build DIR --sources DIR --profdata LLVM_PROFDATA --cov LLVM_COV OBJECT...
+    coverage.py --build DIR --sources DIR --gcov GCOV
 
-The line-by-line view is written to DIR/coverage/index.html.
+The first report is clang's (llvm-cov), the second gcov's for the MinGW-w64
+build (gcovr). A branch inside a macro counts as any other (FD_ZERO's loop).
+
+An outcome that no run can take is decided on a line of its own that ends in
+`// unreachable: REASON`. The figures leave out such lines, with their
+branches and conditions, and the report lists each with its reason; a
+marked line that runs fails the report. The report fails unless every
+figure is 100 %. The line-by-line view is written to DIR/coverage/index.html.
+
+Each run of the black-box suites writes its counts to a file named by its
+test (through a FIFO where a file-size limit would cut them short) and is
+listed in DIR/profiles/runs.txt (tests/blackbox/harness.py); every other
+test's processes write files named by their test (tests/CMakeLists.txt). A
+run whose file is missing, empty or cut short has lost its counts: the
+report counts those runs and names their tests.
 """
 
 import argparse
+import collections
 import glob
 import json
 import os
 import re
+import shutil
 import subprocess
 import sys
 
@@ -31,36 +46,172 @@ MARK = re.compile(r"//\s*unreachable:\s*(.*?)\s*$")
 BRANCH, CONDITION = 4, 6
 
 
+def is_product(path):
+    return bool(PRODUCT.match(path)) and not NOT_PRODUCT.search(path)
+
+
+def reset(build):
+    shutil.rmtree(os.path.join(build, "profiles"), ignore_errors=True)
+    shutil.rmtree(os.path.join(build, "coverage"), ignore_errors=True)
+    for counts in glob.glob(os.path.join(glob.escape(build), "**", "*.gcda"), recursive=True):
+        os.remove(counts)
+    return 0
+
+
+# Each file's counts, whichever compiler made them: {path: {"lines": {line:
+# count}, "branches": [(line, place, taken)], "conditions": [(line, place,
+# shown)]}}, one entry in "branches" for each way a branch can go.
+
 def llvm_cov(options, *arguments):
     objects = [options.objects[0]] + [f"-object={path}" for path in options.objects[1:]]
     return subprocess.run([options.cov, *arguments, *objects, f"-instr-profile={options.merged}"],
                           capture_output=True, text=True, check=True, timeout=600).stdout
 
 
+def run_of(profile, listed):
+    """The run a file of counts belongs to: a listed run's, or the test's
+    whose process wrote it (`TEST.%p.profraw`)."""
+    name = os.path.basename(profile)[:-len(".profraw")]
+    return name if name in listed else name.rsplit(".", 1)[0]
+
+
+def test_of(run, listed):
+    """The test of a run: a listed run's name ends in its number."""
+    return run.rsplit(".", 1)[0] if run in listed else run
+
+
 def merge(options):
-    """Merges every process's counts; those cut short (a run under a file
-    size limit, say) are left out, and counted."""
-    profiles = sorted(glob.glob(os.path.join(options.build, "profiles", "*.profraw")))
+    """Merges every process's counts; returns the lines that account for the
+    runs, and those whose counts were lost, each named by its test."""
+    profiles_dir = os.path.join(options.build, "profiles")
+    profiles = sorted(glob.glob(os.path.join(glob.escape(profiles_dir), "*.profraw")))
     if not profiles:
-        sys.exit(f"no counts in {options.build}/profiles: no test ran the coverage build")
+        sys.exit(f"no counts in {profiles_dir}: no test ran the coverage build")
     done = subprocess.run([options.profdata, "merge", "-sparse", "-failure-mode=all",
                            f"-o={options.merged}", *profiles], capture_output=True, text=True,
                           timeout=600)
     if done.returncode != 0:
         sys.exit(f"llvm-profdata merge failed: {done.stderr}")
-    spoiled = done.stderr.count("warning:")
-    print(f"== The counts of {len(profiles) - spoiled} processes merged, "
-          f"{spoiled} left out (cut short)")
+    warned = {line[len("warning: "):] for line in done.stderr.splitlines()
+              if line.startswith("warning: ")}
+    cut_short = {p for p in profiles if any(w.startswith(p + ": ") for w in warned)}
+    if len(cut_short) != len(warned):
+        sys.exit(f"llvm-profdata merge warned of what is no file of counts: {done.stderr}")
+    empty = {p for p in profiles if os.path.getsize(p) == 0}
+    listed = set()
+    ledger = os.path.join(profiles_dir, "runs.txt")
+    if os.path.exists(ledger):
+        with open(ledger, encoding="utf-8") as runs:
+            listed = set(runs.read().split())
+    # Every run: those listed, and each other test's processes.
+    files = collections.defaultdict(list)
+    for profile in profiles:
+        files[run_of(profile, listed)].append(profile)
+    runs = listed | set(files)
+    lost = collections.Counter()
+    tried = collections.Counter()
+    for run in runs:
+        test = test_of(run, listed)
+        tried[test] += 1
+        kept = [p for p in files[run] if p not in empty and p not in cut_short]
+        if kept:
+            continue
+        if not files[run]:
+            lost[(test, "opened no file of counts (the tool did not start, or could not "
+                        "open it)")] += 1
+        elif all(p in empty for p in files[run]):
+            lost[(test, "wrote none of their counts")] += 1
+        else:
+            lost[(test, "cut their counts short")] += 1
+    account = [f"== Runs: {len(runs)}; {len(runs) - sum(lost.values())} gave their counts, "
+               f"{sum(lost.values())} lost them:"]
+    account += [f"  {test}: {count} of {tried[test]} {'run' if tried[test] == 1 else 'runs'} "
+                f"{how}" for (test, how), count in sorted(lost.items())]
+    return account
 
 
-def product_files(options, export):
-    """{path relative to the sources: the file's JSON entry}."""
+def clang_counts(options):
+    options.merged = os.path.join(options.build, "coverage", "merged.profdata")
+    runs = merge(options)
+    export = json.loads(llvm_cov(options, "export", "-format=text"))
+    lcov = llvm_cov(options, "export", "-format=lcov")
+    lines, current = collections.defaultdict(dict), None
+    for line in lcov.splitlines():
+        if line.startswith("SF:"):
+            current = os.path.relpath(line[3:], options.sources)
+        elif line.startswith("DA:"):
+            number, count = map(int, line[3:].split(",")[:2])
+            lines[current][number] = lines[current].get(number, 0) + count
     files = {}
     for entry in export["data"][0]["files"]:
         path = os.path.relpath(entry["filename"], options.sources)
-        if PRODUCT.match(path) and not NOT_PRODUCT.search(path):
-            files[path] = entry
-    return files
+        if not is_product(path):
+            continue
+        ran = lines[path]
+        # A branch whose line ran, taken neither way, has a constant
+        # condition (a macro's `while (0)`): llvm-cov leaves it out too.
+        regions = [b for b in entry["branches"] if b[8] in (BRANCH, CONDITION)
+                   and not (b[4] == b[5] == 0 and ran.get(b[0], 0) > 0)]
+        if 2 * len(regions) != entry["summary"]["branches"]["count"]:
+            sys.exit(f"{path}: {2 * len(regions)} ways of branches found, llvm-cov counts "
+                     f"{entry['summary']['branches']['count']}")
+        branches = [(b[0], f"{b[0]}:{b[1]}: branch never {way}", taken > 0)
+                    for b in regions for way, taken in (("true", b[4]), ("false", b[5]))]
+        conditions = []
+        for record in entry["mcdc_records"]:
+            start, end, covered = (record[0], record[1]), (record[2], record[3]), record[6]
+            places = sorted((b[0], b[1]) for b in regions if b[8] == CONDITION
+                            and start <= (b[0], b[1]) <= end)
+            if len(places) != len(covered):
+                sys.exit(f"{path}:{start[0]}: {len(covered)} conditions in the decision, "
+                         f"{len(places)} found")
+            conditions += [(line, f"{line}:{column}: condition never shown to decide alone "
+                            "(MC/DC)", bool(shown))
+                           for (line, column), shown in zip(places, covered)]
+        if len(conditions) != entry["summary"]["mcdc"]["count"]:
+            sys.exit(f"{path}: {len(conditions)} conditions found, llvm-cov counts "
+                     f"{entry['summary']['mcdc']['count']}")
+        files[path] = {"lines": ran, "branches": branches, "conditions": conditions}
+    subprocess.run([options.cov, "show", "-format=html", "-show-mcdc", "-show-branches=count",
+                    f"-output-dir={os.path.join(options.build, 'coverage')}",
+                    options.objects[0], *[f"-object={o}" for o in options.objects[1:]],
+                    f"-instr-profile={options.merged}", *[os.path.join(options.sources, p)
+                                                         for p in files]],
+                   capture_output=True, check=True, timeout=600)
+    return files, runs
+
+
+def gcovr(options, *arguments):
+    return subprocess.run(
+        ["gcovr", "--root", options.sources, "--object-directory", options.build,
+         "--gcov-executable", options.gcov, "--filter", r"^(generator|runtime)/|^main\.cpp$",
+         "--exclude", f".*(?:{NOT_PRODUCT.pattern})", "--exclude-throw-branches",
+         "--exclude-unreachable-branches", *arguments],
+        cwd=options.sources, capture_output=True, text=True, check=True, timeout=600).stdout
+
+
+def gcov_counts(options):
+    if not shutil.which("gcovr"):
+        print("skipped: needs gcovr (bash tools/install-needs --which gcovr names its package)")
+        sys.exit(77)
+    export = json.loads(gcovr(options, "--json"))
+    files = {}
+    for entry in export["files"]:
+        path = entry["file"]
+        if not is_product(path):
+            continue
+        counted = [line for line in entry["lines"]
+                   if not line["gcovr/noncode"] and not line["gcovr/excluded"]]
+        branches = [(line["line_number"], f"{line['line_number']}: branch {number} never taken",
+                     branch["count"] > 0)
+                    for line in counted for number, branch in enumerate(line["branches"])]
+        files[path] = {"lines": {line["line_number"]: line["count"] for line in counted},
+                       "branches": branches, "conditions": []}
+    gcovr(options, "--html-details", os.path.join(options.build, "coverage", "index.html"))
+    # gcov adds each process's counts to the same files as it ends: a run
+    # that ends before it leaves no trace of its own.
+    return files, ["== Runs whose counts were lost: not known (gcov adds every process's "
+                   "counts to the same files)"]
 
 
 def marks(options, path):
@@ -70,95 +221,78 @@ def marks(options, path):
                 if MARK.search(line)}
 
 
-def executed_lines(lcov, path, sources):
-    """{line: count} from llvm-cov's lcov form, for one file."""
-    lines, current = {}, None
-    for line in lcov.splitlines():
-        if line.startswith("SF:"):
-            current = os.path.relpath(line[3:], sources)
-        elif line.startswith("DA:") and current == path:
-            number, count = line[3:].split(",")[:2]
-            lines[int(number)] = lines.get(int(number), 0) + int(count)
-    return lines
+def counted(count, kind):
+    """"1 branch", "2 branches": a count and what it counts."""
+    return f"{count} {kind if count != 1 else kind[:-2] if kind.endswith('ches') else kind[:-1]}"
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--build", required=True)
-    parser.add_argument("--sources", required=True)
-    parser.add_argument("--profdata", required=True)
-    parser.add_argument("--cov", required=True)
-    parser.add_argument("objects", nargs="+")
-    options = parser.parse_args()
-    options.sources = os.path.realpath(options.sources)
-    os.makedirs(os.path.join(options.build, "coverage"), exist_ok=True)
-    options.merged = os.path.join(options.build, "coverage", "merged.profdata")
-
-    merge(options)
-    export = json.loads(llvm_cov(options, "export", "-format=text"))
-    lcov = llvm_cov(options, "export", "-format=lcov")
-    files = product_files(options, export)
-
-    totals = {"lines": [0, 0], "branches": [0, 0], "conditions": [0, 0]}
-    missed, marked = [], []
-    for path, entry in sorted(files.items()):
+def report(options, files, runs):
+    kinds = ("lines", "branches", "conditions") if options.cov else ("lines", "branches")
+    totals = {kind: [0, 0] for kind in kinds}
+    missed, marked, running = [], [], []
+    for path, counts in sorted(files.items()):
         unreachable = marks(options, path)
-        marked += [f"  {path}:{number}: {reason}" for number, reason in unreachable.items()]
-        for number, count in sorted(executed_lines(lcov, path, options.sources).items()):
+        for number, reason in unreachable.items():
+            dropped = [counted(sum(line == number for line, _, _ in counts[kind]), kind)
+                       for kind in kinds[1:]]
+            marked.append(f"  {path}:{number}: {reason} (left out: {', '.join(dropped)})")
+            if counts["lines"].get(number, 0) > 0:
+                running.append(f"  {path}:{number}: marked unreachable, yet runs "
+                               f"{counts['lines'][number]} times")
+        for number, count in sorted(counts["lines"].items()):
             if number in unreachable:
                 continue
             totals["lines"][1] += 1
             totals["lines"][0] += count > 0
             if not count:
                 missed.append(f"  {path}:{number}: line never run")
-        # A branch of no width is one inside a macro's expansion (FD_ZERO's
-        # loop, say): the C library's, not the tool's.
-        branches = [branch for branch in entry["branches"] if branch[8] in (BRANCH, CONDITION)
-                    and branch[:2] != branch[2:4]]
-        for branch in branches:
-            line, column, true, false = branch[0], branch[1], branch[4], branch[5]
-            if line in unreachable:
-                continue
-            for taken, way in ((true, "true"), (false, "false")):
-                totals["branches"][1] += 1
-                totals["branches"][0] += taken > 0
-                if not taken:
-                    missed.append(f"  {path}:{line}:{column}: branch never {way}")
-        for record in entry["mcdc_records"]:
-            start, end, covered = (record[0], record[1]), (record[2], record[3]), record[6]
-            conditions = sorted((b[0], b[1]) for b in branches if b[8] == CONDITION
-                                and start <= (b[0], b[1]) <= end)
-            if len(conditions) != len(covered):
-                sys.exit(f"{path}:{start[0]}: {len(covered)} conditions in the decision, "
-                         f"{len(conditions)} found")
-            for (line, column), shown in zip(conditions, covered):
+        for kind in kinds[1:]:
+            for line, place, reached in counts[kind]:
                 if line in unreachable:
                     continue
-                totals["conditions"][1] += 1
-                totals["conditions"][0] += bool(shown)
-                if not shown:
-                    missed.append(f"  {path}:{line}:{column}: condition never shown to decide "
-                                  f"alone (MC/DC)")
+                totals[kind][1] += 1
+                totals[kind][0] += reached
+                if not reached:
+                    missed.append(f"  {path}:{place}")
 
+    print("\n".join(runs))
     print(f"== Coverage of the tool's own code, {len(files)} files "
-          f"(line by line: {options.build}/coverage/index.html)")
+          f"(line by line: {os.path.join(options.build, 'coverage', 'index.html')})")
     for kind, (covered, count) in totals.items():
         share = 100.0 * covered / count if count else 100.0
         print(f"{kind:<11} {covered:>4} of {count:>4}  {share:6.2f} %")
     print(f"== {len(marked)} {'line' if len(marked) == 1 else 'lines'} marked unreachable, "
           "left out of the figures:")
     print("\n".join(marked))
-    subprocess.run([options.cov, "show", "-format=html", "-show-mcdc", "-show-branches=count",
-                    f"-output-dir={os.path.join(options.build, 'coverage')}",
-                    options.objects[0], *[f"-object={o}" for o in options.objects[1:]],
-                    f"-instr-profile={options.merged}", *[os.path.join(options.sources, p)
-                                                         for p in files]],
-                   capture_output=True, check=True, timeout=600)
+    if running:
+        print(f"== {len(running)} marked {'line runs' if len(running) == 1 else 'lines run'}:")
+        print("\n".join(running))
     if missed:
         print(f"== {len(missed)} places no test reaches:")
         print("\n".join(missed))
-        return 1
-    return 0
+    return 1 if missed or running else 0
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--reset", action="store_true")
+    parser.add_argument("--build", required=True)
+    parser.add_argument("--sources")
+    parser.add_argument("--profdata")
+    parser.add_argument("--cov")
+    parser.add_argument("--gcov")
+    parser.add_argument("objects", nargs="*")
+    options = parser.parse_args()
+    options.build = os.path.realpath(options.build)
+    if options.reset:
+        return reset(options.build)
+    if not options.sources or not (options.gcov or (options.cov and options.profdata
+                                                    and options.objects)):
+        parser.error("give --sources, and --gcov or --profdata, --cov and the objects")
+    options.sources = os.path.realpath(options.sources)
+    os.makedirs(os.path.join(options.build, "coverage"), exist_ok=True)
+    files, runs = gcov_counts(options) if options.gcov else clang_counts(options)
+    return report(options, files, runs)
 
 
 if __name__ == "__main__":
