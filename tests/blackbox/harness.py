@@ -25,8 +25,10 @@ import ast
 import ctypes
 import difflib
 import fcntl
+import itertools
 import os
 import re
+import resource
 import select
 import shlex
 import shutil
@@ -109,6 +111,64 @@ def dynamically_linked(executable):
 # size limit, injected write errors): no setting moves that message.
 PROFILED = built_with(TARGET, b"__llvm_profile_runtime")
 PROFILE_ERROR = re.compile(rb"LLVM Profile Error: [^\n]*\n")
+
+
+# Each run of the tool in that build writes its counts to a file of its own
+# named by its test, and the name goes on the runs' list: the report
+# (tests/checks/coverage.py) names each run whose counts it lacks. A run
+# under a file-size limit, which would cut its counts short, writes them
+# into a FIFO instead (the file a link to it), and the harness saves them
+# once the run has ended. A FIFO cannot seek, which the counts' writer says
+# on standard error as it ends, as it says that a write failed (`own_stderr`).
+PROFILES = os.path.dirname(os.environ.get("LLVM_PROFILE_FILE", ""))
+SUITE = os.path.splitext(os.path.basename(sys.argv[0]))[0]
+RUN_NUMBERS = itertools.count(1)
+CURRENT_TEST = ["no_test"]
+
+
+def counted(popen):
+    """Gives `popen` the environment and the preexec_fn of a run of the
+    coverage build; returns (the FIFO, read without waiting, and the file of
+    the run's counts)."""
+    name = f"{SUITE}.{CURRENT_TEST[0]}.{next(RUN_NUMBERS)}"
+    path, fifo = os.path.join(PROFILES, f"{name}.profraw"), os.path.join(PROFILES, "fifos", name)
+    os.makedirs(os.path.dirname(fifo), exist_ok=True)
+    os.mkfifo(fifo)
+    reader = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)
+    ledger = os.open(os.path.join(PROFILES, "runs.txt"), os.O_WRONLY | os.O_APPEND | os.O_CREAT)
+    try:
+        os.write(ledger, f"{name}\n".encode())
+    finally:
+        os.close(ledger)
+    popen["env"] = dict(popen.get("env") or os.environ, LLVM_PROFILE_FILE=path)
+    limits = popen.get("preexec_fn")
+
+    def limited():
+        if limits:
+            limits()
+        if resource.getrlimit(resource.RLIMIT_FSIZE)[0] != resource.RLIM_INFINITY:
+            os.symlink(fifo, path)
+
+    popen["preexec_fn"] = limited
+    return reader, path, fifo
+
+
+def save_counts(counts):
+    """Saves what the ended run wrote into its FIFO, if anything."""
+    reader, path, fifo = counts
+    written = []
+    try:
+        while chunk := os.read(reader, 1 << 16):
+            written.append(chunk)
+    except BlockingIOError:
+        pass  # a writer of its own keeps it open: what it held is all
+    os.close(reader)
+    os.unlink(fifo)
+    if os.path.islink(path):
+        os.unlink(path)
+    if written:
+        with open(path, "wb") as saved:
+            saved.write(b"".join(written))
 
 
 def own_stderr(stderr):
@@ -208,6 +268,7 @@ class Started:
                 self.command_line.write(line)
                 self.command_line.seek(0)
                 popen["stdin"] = self.command_line
+        self.counts = counted(popen) if PROFILED and PROFILES and TARGET in argv else None
         self.process = subprocess.Popen(argv, start_new_session=True, **popen)
 
     def __enter__(self):
@@ -215,6 +276,8 @@ class Started:
 
     def __exit__(self, *exception):
         self.kill()
+        if self.counts:
+            save_counts(self.counts)
         for stream in (self.process.stdout, self.process.stderr, self.command_line):
             if stream:
                 stream.close()
@@ -591,6 +654,7 @@ class TestCase(unittest.TestCase):
     where they part (`difference`)."""
 
     def setUp(self):
+        CURRENT_TEST[0] = f"{type(self).__name__}.{self._testMethodName}"
         for kind in (bytes, str, list, tuple):
             self.addTypeEqualityFunc(kind, self.assert_same)
 
