@@ -22,9 +22,10 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   endif()
   add_compile_options(-fprofile-instr-generate -fcoverage-mapping -fcoverage-mcdc -O0 -g)
   add_link_options(-fprofile-instr-generate)
-  # Each process's counts in a file of its own in this folder, named by its
-  # test and its process id (tests/CMakeLists.txt).
-  set(KORVELIX_PROFILES ${CMAKE_BINARY_DIR}/profiles)
+  # Each process's counts in a file of its own, named by its test (<test>,
+  # which tests/CMakeLists.txt fills in) and its process id.
+  set(KORVELIX_PROFILE_OF_TEST
+      LLVM_PROFILE_FILE=${CMAKE_BINARY_DIR}/profiles/<test>.%p.profraw)
   # The LLVM tools of the compiler's own version read its counts.
   string(REGEX MATCH "^[0-9]+" major ${CMAKE_CXX_COMPILER_VERSION})
   foreach(tool llvm-profdata llvm-cov)
@@ -42,4 +43,8 @@ else()
   get_filename_component(compiler ${CMAKE_CXX_COMPILER} NAME)
   string(REPLACE "g++" "gcov" gcov ${compiler})
   find_program(KORVELIX_GCOV NAMES ${gcov} REQUIRED)
+  # The counts of each test's processes in a folder of their own, named by
+  # the test (<test>, which tests/CMakeLists.txt fills in), which the
+  # report adds up.
+  set(KORVELIX_PROFILE_OF_TEST GCOV_PREFIX=${CMAKE_BINARY_DIR}/profiles/<test>)
 endif()

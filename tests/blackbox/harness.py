@@ -113,14 +113,16 @@ PROFILED = built_with(TARGET, b"__llvm_profile_runtime")
 PROFILE_ERROR = re.compile(rb"LLVM Profile Error: [^\n]*\n")
 
 
-# Each run of the tool in that build writes its counts to a file of its own
-# named by its test, and the name goes on the runs' list: the report
-# (tests/checks/coverage.py) names each run whose counts it lacks. A run
-# under a file-size limit, which would cut its counts short, writes them
-# into a FIFO instead (the file a link to it), and the harness saves them
-# once the run has ended. A FIFO cannot seek, which the counts' writer says
-# on standard error as it ends, as it says that a write failed (`own_stderr`).
-PROFILES = os.path.dirname(os.environ.get("LLVM_PROFILE_FILE", ""))
+# Each run of the tool in the coverage builds writes its counts to a file of
+# its own (clang's; gcov's to a folder of its own) named by its test, and the
+# name goes on the runs' list: the report (tests/checks/coverage.py) names
+# each run whose counts it lacks. A clang run under a file-size limit, which
+# would cut its counts short, writes them into a FIFO instead (the file a
+# link to it), and the harness saves them once the run has ended. A FIFO
+# cannot seek, which the counts' writer says on standard error as it ends,
+# as it says that a write failed (`own_stderr`).
+GCOV_PREFIX = os.environ.get("GCOV_PREFIX", "")
+PROFILES = os.path.dirname(GCOV_PREFIX or os.environ.get("LLVM_PROFILE_FILE", ""))
 SUITE = os.path.splitext(os.path.basename(sys.argv[0]))[0]
 RUN_NUMBERS = itertools.count(1)
 CURRENT_TEST = ["no_test"]
@@ -128,19 +130,24 @@ CURRENT_TEST = ["no_test"]
 
 def counted(popen):
     """Gives `popen` the environment and the preexec_fn of a run of the
-    coverage build; returns (the FIFO, read without waiting, and the file of
-    the run's counts)."""
+    coverage build; returns, for clang's, (the FIFO, read without waiting,
+    and the file of the run's counts)."""
     name = f"{SUITE}.{CURRENT_TEST[0]}.{next(RUN_NUMBERS)}"
-    path, fifo = os.path.join(PROFILES, f"{name}.profraw"), os.path.join(PROFILES, "fifos", name)
-    os.makedirs(os.path.dirname(fifo), exist_ok=True)
-    os.mkfifo(fifo)
-    reader = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)
+    os.makedirs(PROFILES, exist_ok=True)
     ledger = os.open(os.path.join(PROFILES, "runs.txt"), os.O_WRONLY | os.O_APPEND | os.O_CREAT)
     try:
         os.write(ledger, f"{name}\n".encode())
     finally:
         os.close(ledger)
-    popen["env"] = dict(popen.get("env") or os.environ, LLVM_PROFILE_FILE=path)
+    environment = dict(popen.get("env") or os.environ)
+    if GCOV_PREFIX:
+        popen["env"] = dict(environment, GCOV_PREFIX=os.path.join(PROFILES, name))
+        return None
+    path, fifo = os.path.join(PROFILES, f"{name}.profraw"), os.path.join(PROFILES, "fifos", name)
+    os.makedirs(os.path.dirname(fifo), exist_ok=True)
+    os.mkfifo(fifo)
+    reader = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)
+    popen["env"] = dict(environment, LLVM_PROFILE_FILE=path)
     limits = popen.get("preexec_fn")
 
     def limited():
@@ -268,7 +275,9 @@ class Started:
                 self.command_line.write(line)
                 self.command_line.seek(0)
                 popen["stdin"] = self.command_line
-        self.counts = counted(popen) if PROFILED and PROFILES and TARGET in argv else None
+        self.counts = None
+        if (PROFILED or GCOV_PREFIX) and PROFILES and TARGET in argv:
+            self.counts = counted(popen)
         self.process = subprocess.Popen(argv, start_new_session=True, **popen)
 
     def __enter__(self):

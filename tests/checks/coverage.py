@@ -35,6 +35,7 @@ import json
 import os
 import re
 import shutil
+import struct
 import subprocess
 import sys
 
@@ -108,23 +109,27 @@ def merge(options):
     for profile in profiles:
         files[run_of(profile, listed)].append(profile)
     runs = listed | set(files)
-    lost = collections.Counter()
-    tried = collections.Counter()
+    outcomes = {}
     for run in runs:
-        test = test_of(run, listed)
-        tried[test] += 1
-        kept = [p for p in files[run] if p not in empty and p not in cut_short]
-        if kept:
+        if any(p not in empty and p not in cut_short for p in files[run]):
             continue
         if not files[run]:
-            lost[(test, "opened no file of counts (the tool did not start, or could not "
-                        "open it)")] += 1
+            outcomes[run] = ("opened no file of counts (the tool did not start, or could not "
+                             "open it)")
         elif all(p in empty for p in files[run]):
-            lost[(test, "wrote none of their counts")] += 1
+            outcomes[run] = "wrote none of their counts"
         else:
-            lost[(test, "cut their counts short")] += 1
-    account = [f"== Runs: {len(runs)}; {len(runs) - sum(lost.values())} gave their counts, "
-               f"{sum(lost.values())} lost them:"]
+            outcomes[run] = "cut their counts short"
+    return account_of_runs(runs, listed, outcomes)
+
+
+def account_of_runs(runs, listed, losses):
+    """The lines that count the runs, and those that lost their counts
+    (`losses`: {run: how}) by their test."""
+    tried = collections.Counter(test_of(run, listed) for run in runs)
+    lost = collections.Counter((test_of(run, listed), how) for run, how in losses.items())
+    account = [f"== Runs: {len(runs)}; {len(runs) - len(losses)} gave their counts, "
+               f"{len(losses)} lost them:"]
     account += [f"  {test}: {count} of {tried[test]} {'run' if tried[test] == 1 else 'runs'} "
                 f"{how}" for (test, how), count in sorted(lost.items())]
     return account
@@ -181,19 +186,123 @@ def clang_counts(options):
     return files, runs
 
 
+# gcov's counts files: a header (magic, version, stamp, checksum), then
+# records of a tag and a length in bytes (a negative length stands for that
+# many bytes of counts that are all zero), then a tag of zero.
+GCDA_MAGIC, END = b"adcg", b"\0\0\0\0"
+OBJECT_SUMMARY, ARCS = 0xA1000000, 0x01A10000
+
+
+def read_gcda(path):
+    """(header, [[tag, bytes or, for arcs, counts]]); ValueError where the
+    file is cut short or is none."""
+    with open(path, "rb") as source:
+        data = source.read()
+    if len(data) < 16 or data[:4] != GCDA_MAGIC:
+        raise ValueError("no header")
+    records, at = [], 16
+    while data[at:at + 4] != END:
+        if at + 8 > len(data):
+            raise ValueError("cut short")
+        tag, length = struct.unpack_from("<Ii", data, at)
+        at += 8
+        if tag == ARCS and length < 0:
+            records.append([tag, [0] * (-length // 8)])
+            continue
+        if length < 0 or at + length > len(data):
+            raise ValueError("cut short")
+        body = data[at:at + length]
+        at += length
+        records.append([tag, list(struct.unpack(f"<{length // 8}q", body)) if tag == ARCS
+                        else body])
+    if at + 4 != len(data):
+        raise ValueError("more after its end")
+    return data[:16], records
+
+
+def add_gcda(total, counts, path):
+    """Adds the counts of one file to `total`, those of the same object."""
+    if total[0] != counts[0] or [r[0] for r in total[1]] != [r[0] for r in counts[1]]:
+        sys.exit(f"{path}: the counts of another build of its object")
+    for mine, theirs in zip(total[1], counts[1]):
+        if mine[0] == ARCS:
+            mine[1] = [a + b for a, b in zip(mine[1], theirs[1])]
+        elif mine[0] == OBJECT_SUMMARY:
+            runs, peak = struct.unpack("<II", mine[1])
+            more, other_peak = struct.unpack("<II", theirs[1])
+            mine[1] = struct.pack("<II", runs + more, max(peak, other_peak))
+        elif mine[1] != theirs[1]:
+            sys.exit(f"{path}: the counts of another build of its object")
+
+
+def write_gcda(path, counts):
+    with open(path, "wb") as target:
+        target.write(counts[0])
+        for tag, body in counts[1]:
+            if tag == ARCS:
+                body = struct.pack(f"<{len(body)}q", *body)
+            target.write(struct.pack("<Ii", tag, len(body)) + body)
+        target.write(END)
+
+
+def gather_gcda(options):
+    """Adds up the counts that each test, and each run of the black-box
+    suites, wrote in a folder of its own (GCOV_PREFIX: the object's full
+    path under it), into the counts files beside the objects; returns the
+    lines that account for the runs."""
+    profiles_dir = os.path.join(options.build, "profiles")
+    listed = set()
+    ledger = os.path.join(profiles_dir, "runs.txt")
+    if os.path.exists(ledger):
+        with open(ledger, encoding="utf-8") as runs:
+            listed = set(runs.read().split())
+    folders = {name for name in os.listdir(profiles_dir)
+               if os.path.isdir(os.path.join(profiles_dir, name))} if os.path.isdir(
+                   profiles_dir) else set()
+    if not folders:
+        sys.exit(f"no counts in {profiles_dir}: no test ran the coverage build")
+    totals, outcomes = {}, {}
+    for run in sorted(listed | folders):
+        folder = os.path.join(profiles_dir, run)
+        found = glob.glob(os.path.join(glob.escape(folder), "**", "*.gcda"), recursive=True)
+        if not found:
+            outcomes[run] = "opened no file of counts (the tool did not start, or could not " \
+                            "open it)"
+            continue
+        try:
+            counts = [(os.path.relpath(path, folder), read_gcda(path)) for path in found]
+        except ValueError:
+            outcomes[run] = "cut their counts short"
+            continue
+        for object_path, one in counts:
+            target = os.path.join(os.sep, object_path)
+            if target in totals:
+                add_gcda(totals[target], one, target)
+            else:
+                totals[target] = one
+    for target, counts in totals.items():
+        write_gcda(target, counts)
+    return account_of_runs(listed | folders, listed, outcomes)
+
+
 def gcovr(options, *arguments):
-    return subprocess.run(
-        ["gcovr", "--root", options.sources, "--object-directory", options.build,
+    done = subprocess.run(
+        ["gcovr", options.build, "--root", options.sources, "--object-directory", options.build,
+         "--exclude-directories", re.escape(os.path.join(options.build, "profiles")),
          "--gcov-executable", options.gcov, "--filter", r"^(generator|runtime)/|^main\.cpp$",
          "--exclude", f".*(?:{NOT_PRODUCT.pattern})", "--exclude-throw-branches",
          "--exclude-unreachable-branches", *arguments],
-        cwd=options.sources, capture_output=True, text=True, check=True, timeout=600).stdout
+        cwd=options.sources, capture_output=True, text=True, timeout=600)
+    if done.returncode != 0:
+        sys.exit(f"gcovr failed: {done.stderr}")
+    return done.stdout
 
 
 def gcov_counts(options):
     if not shutil.which("gcovr"):
         print("skipped: needs gcovr (bash tools/install-needs --which gcovr names its package)")
         sys.exit(77)
+    runs = gather_gcda(options)
     export = json.loads(gcovr(options, "--json"))
     files = {}
     for entry in export["files"]:
@@ -208,10 +317,7 @@ def gcov_counts(options):
         files[path] = {"lines": {line["line_number"]: line["count"] for line in counted},
                        "branches": branches, "conditions": []}
     gcovr(options, "--html-details", os.path.join(options.build, "coverage", "index.html"))
-    # gcov adds each process's counts to the same files as it ends: a run
-    # that ends before it leaves no trace of its own.
-    return files, ["== Runs whose counts were lost: not known (gcov adds every process's "
-                   "counts to the same files)"]
+    return files, runs
 
 
 def marks(options, path):
