@@ -69,16 +69,10 @@ def llvm_cov(options, *arguments):
                           capture_output=True, text=True, check=True, timeout=600).stdout
 
 
-def run_of(profile, listed):
-    """The run a file of counts belongs to: a listed run's, or the test's
-    whose process wrote it (`TEST.%p.profraw`)."""
-    name = os.path.basename(profile)[:-len(".profraw")]
-    return name if name in listed else name.rsplit(".", 1)[0]
-
-
-def test_of(run, listed):
-    """The test of a run: a listed run's name ends in its number."""
-    return run.rsplit(".", 1)[0] if run in listed else run
+def test_of(run):
+    """The test of a run: its name but the run's number or process id
+    (`TEST.NUMBER`, `TEST.%p`), where it has one."""
+    return run.rsplit(".", 1)[0]
 
 
 def merge(options):
@@ -104,10 +98,10 @@ def merge(options):
     if os.path.exists(ledger):
         with open(ledger, encoding="utf-8") as runs:
             listed = set(runs.read().split())
-    # Every run: those listed, and each other test's processes.
+    # Every run: those listed, and each process of the other tests.
     files = collections.defaultdict(list)
     for profile in profiles:
-        files[run_of(profile, listed)].append(profile)
+        files[os.path.basename(profile)[:-len(".profraw")]].append(profile)
     runs = listed | set(files)
     outcomes = {}
     for run in runs:
@@ -120,14 +114,14 @@ def merge(options):
             outcomes[run] = "wrote none of their counts"
         else:
             outcomes[run] = "cut their counts short"
-    return account_of_runs(runs, listed, outcomes)
+    return account_of_runs(runs, outcomes)
 
 
-def account_of_runs(runs, listed, losses):
+def account_of_runs(runs, losses):
     """The lines that count the runs, and those that lost their counts
     (`losses`: {run: how}) by their test."""
-    tried = collections.Counter(test_of(run, listed) for run in runs)
-    lost = collections.Counter((test_of(run, listed), how) for run, how in losses.items())
+    tried = collections.Counter(test_of(run) for run in runs)
+    lost = collections.Counter((test_of(run), how) for run, how in losses.items())
     account = [f"== Runs: {len(runs)}; {len(runs) - len(losses)} gave their counts, "
                f"{len(losses)} lost them:"]
     account += [f"  {test}: {count} of {tried[test]} {'run' if tried[test] == 1 else 'runs'} "
@@ -282,7 +276,7 @@ def gather_gcda(options):
                 totals[target] = one
     for target, counts in totals.items():
         write_gcda(target, counts)
-    return account_of_runs(listed | folders, listed, outcomes)
+    return account_of_runs(listed | folders, outcomes)
 
 
 def gcovr(options, *arguments):
