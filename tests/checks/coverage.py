@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
 """The coverage builds' first and last tests. The first clears the counts of
 earlier runs; the last reports the coverage of the tool's own code
-(generator/, runtime/ and main.cpp, not their tests, their printers or the
-scripted platform) from the counts that every process of the tests wrote:
-lines and branches, and on Linux conditions by MC/DC, each a figure; the
-runs whose counts were lost; the lines marked unreachable; then every place
-that no test reaches.
+(generator/, runtime/ and main.cpp, not their tests or the test code beside
+them: test_*, the scripted platform) from the counts that every process of
+the tests wrote: lines and branches, and on Linux conditions by MC/DC, each
+a figure; the runs whose counts were lost; the lines marked unreachable;
+then every place that no test reaches.
 
     coverage.py --reset --build DIR
     coverage.py --build DIR --sources DIR --profdata LLVM_PROFDATA --cov LLVM_COV OBJECT...
@@ -40,7 +40,10 @@ import subprocess
 import sys
 
 PRODUCT = re.compile(r"^(generator|runtime)/[^/]+\.(cpp|h)$|^main\.cpp$")
-NOT_PRODUCT = re.compile(r"_test\.cpp$|/test_printers\.h$|/platform_scripted\.(cpp|h)$")
+# Test code beside the tool's own: the tests, and what only they use (test_*:
+# the printers, the expected lines, the scripted platform, as
+# platform_scripted.* was).
+NOT_PRODUCT = re.compile(r"_test\.cpp$|/test_[^/]*$|/platform_scripted\.(cpp|h)$")
 MARK = re.compile(r"//\s*unreachable:\s*(.*?)\s*$")
 # llvm-cov's kinds of branch region: a plain branch, and a condition of a
 # decision that MC/DC measures.
