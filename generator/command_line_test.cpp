@@ -9,7 +9,7 @@
 
 #include "generator/test_lines.h"
 #include "generator/test_printers.h"
-#include "runtime/platform_scripted.h"
+#include "generator/test_places.h"
 
 namespace {
 
@@ -154,7 +154,7 @@ TEST(WriteCommandLineError, EachLineIsOneWriteAtItsOwnPlaces)
         scripted::start();
         EXPECT_EQ(scripted::endOf(write), std::nullopt);
         const auto lengths = textLengths(scripted::record().output);
-        EXPECT_EQ(scripted::record().handedOver.size(), lengths.size());
+        EXPECT_EQ(scripted::record().writes.size(), lengths.size());
         EXPECT_EQ(scripted::placesOfEachLine(write, lengths), e.places);
     }
 }

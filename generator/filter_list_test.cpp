@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "generator/test_lines.h"
-#include "runtime/platform_scripted.h"
+#include "generator/test_places.h"
 
 // The longest text a line of the list may have, its line end aside.
 constexpr std::size_t kTextLimit = 32750;
@@ -130,7 +130,7 @@ TEST(FilterList, EachLineIsOneWriteAtItsOwnPlaces)
     std::vector<std::size_t> writes(lengths.size());
     std::transform(lengths.begin(), lengths.end(), writes.begin(),
                    [](std::size_t length) { return length + 2; });
-    EXPECT_EQ(scripted::record().handedOver, writes);
+    EXPECT_EQ(scripted::record().writes, writes);
     const std::vector<std::pair<unsigned, unsigned>> kPlaces{
         {1252, 1256}, {1332, 1336}, {1332, 1336}, {1332, 1336}};
     EXPECT_EQ(scripted::placesOfEachLine(write, lengths), kPlaces);

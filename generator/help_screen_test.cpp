@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "runtime/platform_scripted.h"
+#include "generator/test_places.h"
 
 namespace {
 

@@ -5,11 +5,12 @@
 
 #include "runtime/platform.h"
 #include "runtime/text_limit.h"
+#include "runtime/write_all.h"
 
 namespace {
 
 // Where printLine puts a line together with its line end before it is
-// handed over. A zero-initialised array: it costs nothing until used.
+// written. A zero-initialised array: it costs nothing until used.
 char lineBuffer[kMaxLineLength];
 
 // The run-time error for a write of a line that stopped with `written` of
@@ -21,37 +22,25 @@ RuntimeError refusedWrite(unsigned errorNumber, std::size_t written, std::size_t
     return {errorNumber, written < textLength ? places.text : places.lineEnd};
 }
 
-// The rest of a line the system did not take whole at the first write:
-// what it took in part, an interruption or a full output waited out, or a
-// refusal reported. Kept out of the way, so that a line the system takes
-// whole costs only its write and one comparison.
+// The rest of a line the system did not take whole at the first write,
+// given by the shared loop; a refusal raises the run-time error. Kept out of
+// the way, so that a line the system takes whole costs only its write and
+// one comparison.
 [[gnu::cold, gnu::noinline]] void finishLine(std::string_view line, std::ptrdiff_t accepted,
                                              LinePlaces places)
 {
-    const std::size_t textLength = line.size() - kLineEnd.size();
-    std::size_t written = 0;
-    for (;;) {
-        if (accepted > 0) {
-            written += static_cast<std::size_t>(accepted);
-            if (written == line.size())
-                return;
-        } else if (accepted == 0) {
-            // A system that takes nothing and names no reason has no room
-            // left; asking again would only spin.
-            raiseRuntimeError(refusedWrite(kDiskFullError, written, textLength, places));
-        } else if (const long error = lastWriteError(); !waitToWriteAgain(error)) {
-            raiseRuntimeError(
-                refusedWrite(errorNumberForSystemError(error), written, textLength, places));
-        }
-        accepted = writeStandardOutput(line.data() + written, line.size() - written);
-    }
+    const WriteEnd end = finishWrite(Output::standardOutput, line, accepted);
+    if (end.errorNumber != 0)
+        raiseRuntimeError(
+            refusedWrite(end.errorNumber, end.written, line.size() - kLineEnd.size(), places));
 }
 
 }  // namespace
 
 void printLineWithEnd(std::string_view lineWithEnd, LinePlaces places)
 {
-    const std::ptrdiff_t accepted = writeStandardOutput(lineWithEnd.data(), lineWithEnd.size());
+    const std::ptrdiff_t accepted =
+        writeOnce(Output::standardOutput, lineWithEnd.data(), lineWithEnd.size());
     if (accepted == static_cast<std::ptrdiff_t>(lineWithEnd.size())) [[likely]]
         return;
     finishLine(lineWithEnd, accepted, places);

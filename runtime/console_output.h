@@ -13,7 +13,7 @@ struct LinePlaces {
     unsigned lineEnd;
 };
 
-// Writes one line: its text, byte for byte, followed by kLineEnd, handed to
+// Writes one line: its text, byte for byte, followed by kLineEnd, given to
 // the system in one write (more only if the system takes part of it, is
 // interrupted or has no room yet). When the call returns, every byte is with
 // the system. A refused write raises the run-time error and does not return.

@@ -1,5 +1,5 @@
 // Writing a line: every answer the system can give to its writes, on the
-// scripted platform, and the place a refused write reports.
+// test double, and the place a refused write reports.
 #include "runtime/console_output.h"
 
 #include <optional>
@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "runtime/platform_scripted.h"
+#include "runtime/test_platform.h"
 #include "runtime/test_printers.h"
 
 namespace {
@@ -30,8 +30,8 @@ std::optional<RuntimeError> refusal(unsigned errorNumber, unsigned place)
 struct Write {
     const char* what;
     std::vector<scripted::Step> steps;
-    std::vector<std::size_t> handedOver;  // the length of each write
-    std::size_t written;                  // how much of the line the output holds
+    std::vector<std::size_t> writes;  // the length of each write
+    std::size_t written;              // how much of the line the output holds
     int waits = 0;
     std::optional<RuntimeError> refused = {};  // its report, where the line is refused
     std::string text = std::string(kText);
@@ -45,7 +45,7 @@ void expectWrite(const Write& write)
     scripted::start(write.steps);
     const auto status = scripted::endOf([&write] { printLine(write.text, kPlaces); });
     const scripted::Record& done = scripted::record();
-    EXPECT_EQ(done.handedOver, write.handedOver) << write.what;
+    EXPECT_EQ(done.writes, write.writes) << write.what;
     EXPECT_EQ(done.output, line.substr(0, write.written)) << write.what;
     EXPECT_EQ(done.waits, write.waits) << write.what;
     EXPECT_EQ(scripted::reported(), write.refused) << write.what;
@@ -57,7 +57,7 @@ TEST(ConsoleOutput, EachAnswerToAWrite)
     // The line with its line end is 34 bytes.
     const Write kWrites[] = {
         {"taken whole", {}, {34}, 34, 0, {}},
-        // Bytes taken in part: the rest is handed over, as often as it takes.
+        // Bytes taken in part: the rest is written, as often as it takes.
         {"taken in part", {takes(5)}, {34, 29}, 34, 0, {}},
         {"taken in part twice", {takes(5), takes(28)}, {34, 29, 1}, 34, 0, {}},
         // An interruption: the same bytes again, at once.
@@ -83,7 +83,7 @@ TEST(ConsoleOutput, EachAnswerToAWrite)
         // An empty line has only its line end's place.
         {"an empty line refused", {refuses(57)}, {2}, 0, 0, refusal(57, 1336), ""},
         // A text beyond the limit is error 15 at its place, and nothing of
-        // it is handed over; the longest that fits goes out whole, at once.
+        // it is written; the longest that fits goes out whole, at once.
         {"a text beyond the limit", {}, {}, 0, 0, refusal(15, 1332), std::string(32751, 'A')},
         {"the longest text", {}, {32752}, 32752, 0, {}, std::string(32750, 'A')},
     };
@@ -91,12 +91,38 @@ TEST(ConsoleOutput, EachAnswerToAWrite)
         expectWrite(write);
 }
 
+// A line taken in two parts, split at every byte, and in three, split at
+// every pair of bytes: the output holds the line once, and each write after
+// the first begins where the last one's part ended. The first split taken
+// wrongly is shown in full, the others counted.
+TEST(ConsoleOutput, PartsTakenOfEverySize)
+{
+    const std::string line = std::string(kText) + "\r\n";
+    std::size_t wrongSplits = 0;
+    for (std::size_t first = 1; first < line.size(); ++first) {
+        for (std::size_t second = 1; first + second <= line.size(); ++second) {
+            scripted::start({takes(first), takes(second)});
+            const auto status = scripted::endOf([] { printLine(kText, kPlaces); });
+            std::vector<std::size_t> writes{line.size(), line.size() - first};
+            if (first + second < line.size())
+                writes.push_back(line.size() - first - second);
+            const scripted::Record& done = scripted::record();
+            if ((status || done.output != line || done.writes != writes) && wrongSplits++ == 0) {
+                EXPECT_EQ(status, std::nullopt) << first << " bytes, then " << second;
+                EXPECT_EQ(done.output, line) << first << " bytes, then " << second;
+                EXPECT_EQ(done.writes, writes) << first << " bytes, then " << second;
+            }
+        }
+    }
+    EXPECT_EQ(wrongSplits, 0u) << "splits of the line taken wrongly";
+}
+
 TEST(ConsoleOutput, LineWithItsEndIsWrittenAsItStands)
 {
     scripted::start({takes(3)});
     EXPECT_EQ(scripted::endOf([] { printLineWithEnd("ab\r\n", {1, 2}); }), std::nullopt);
     EXPECT_EQ(scripted::record().output, "ab\r\n");
-    EXPECT_EQ(scripted::record().handedOver, (std::vector<std::size_t>{4, 1}));
+    EXPECT_EQ(scripted::record().writes, (std::vector<std::size_t>{4, 1}));
 }
 
 }  // namespace

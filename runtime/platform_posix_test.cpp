@@ -1,10 +1,12 @@
 // The POSIX platform in process: the command text joined from argv, the
 // run-time error number of every errno against the manual page's list, and
-// which refusals are written again. Its writes and waits on real outputs are
-// tested on the built executable (tests/blackbox).
+// what one write answers on real outputs. The waits, and the whole of a run
+// on real outputs, are tested on the built executable (tests/blackbox).
 #include "runtime/platform.h"
+#include "runtime/platform_posix_shared.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstddef>
 #include <cstring>
 #include <fstream>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -121,35 +124,112 @@ TEST(PlatformPosix, EveryErrnoGivesTheNumberTheManualPageLists)
     }
 }
 
-// Standard output put on /dev/null for a test, which always has room, and
-// put back afterwards.
-class OutputOnDevNull {
+// A descriptor put in place of an output for a test, and the output put
+// back afterwards.
+class OutputOn {
 public:
-    OutputOnDevNull() : saved_(dup(STDOUT_FILENO))
+    OutputOn(Output output, int descriptor)
+        : standard_(output == Output::standardOutput ? STDOUT_FILENO : STDERR_FILENO),
+          saved_(dup(standard_))
     {
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, STDOUT_FILENO);
-        close(null);
+        dup2(descriptor, standard_);
     }
-    ~OutputOnDevNull()
+    ~OutputOn()
     {
-        dup2(saved_, STDOUT_FILENO);
+        dup2(saved_, standard_);
         close(saved_);
     }
-    OutputOnDevNull(const OutputOnDevNull&) = delete;
-    OutputOnDevNull& operator=(const OutputOnDevNull&) = delete;
+    OutputOn(const OutputOn&) = delete;
+    OutputOn& operator=(const OutputOn&) = delete;
 
 private:
+    int standard_;
     int saved_;
 };
 
+// A pipe's two ends, closed at the end of a test.
+struct Pipe {
+    Pipe() { EXPECT_EQ(pipe(ends), 0); }
+    ~Pipe()
+    {
+        for (const int end : ends)
+            if (end >= 0)
+                close(end);
+    }
+    Pipe(const Pipe&) = delete;
+    Pipe& operator=(const Pipe&) = delete;
+    void fill() const
+    {
+        const std::string block(4096, 'f');
+        while (write(ends[1], block.data(), block.size()) > 0) {}
+    }
+    int ends[2] = {-1, -1};
+};
+
+void onAlarm(int /*signal*/) {}
+
+// What one write answers on each kind of real output: taken whole, no room
+// yet on a full non-blocking pipe, an interruption of a write that blocks,
+// and a refusal with its errno, on standard output and standard error alike.
+TEST(PlatformPosix, EachAnswerOfTheSystemToAWrite)
+{
+    // A reader gone away is EPIPE, not the signal that would end the tests.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction saved {};
+    sigaction(SIGPIPE, &ignore, &saved);
+    for (const Output output : {Output::standardOutput, Output::standardError}) {
+        const char* const name = output == Output::standardOutput ? "output" : "error";
+        {
+            const int null = open("/dev/null", O_WRONLY);
+            const OutputOn on(output, null);
+            close(null);
+            EXPECT_EQ(writeOnce(output, "abc", 3), 3) << name;
+        }
+        {
+            const Pipe full;
+            fcntl(full.ends[1], F_SETFL, O_NONBLOCK);
+            full.fill();
+            const OutputOn on(output, full.ends[1]);
+            EXPECT_EQ(writeOnce(output, "abc", 3), kFull) << name;
+        }
+        {
+            const Pipe full;
+            fcntl(full.ends[1], F_SETFL, O_NONBLOCK);
+            full.fill();
+            fcntl(full.ends[1], F_SETFL, 0);
+            // An alarm whose handler does not restart the write ends it.
+            struct sigaction alarm {};
+            alarm.sa_handler = onAlarm;
+            struct sigaction savedAlarm {};
+            sigaction(SIGALRM, &alarm, &savedAlarm);
+            const OutputOn on(output, full.ends[1]);
+            const itimerval soon{{0, 0}, {0, 50'000}};
+            setitimer(ITIMER_REAL, &soon, nullptr);
+            EXPECT_EQ(writeOnce(output, "abc", 3), kInterrupted) << name;
+            sigaction(SIGALRM, &savedAlarm, nullptr);
+        }
+        {
+            Pipe gone;
+            close(gone.ends[0]);
+            gone.ends[0] = -1;
+            const OutputOn on(output, gone.ends[1]);
+            EXPECT_EQ(writeOnce(output, "abc", 3), kRefused) << name;
+            EXPECT_EQ(lastWriteError(), EPIPE) << name;
+        }
+    }
+    sigaction(SIGPIPE, &saved, nullptr);
+}
+
+// Only an interruption and no room yet are written again; every other errno
+// is a refusal.
 TEST(PlatformPosix, OnlyAnInterruptionAndAFullOutputAreWrittenAgain)
 {
-    const OutputOnDevNull output;
-    EXPECT_TRUE(waitToWriteAgain(EINTR));
-    EXPECT_TRUE(waitToWriteAgain(EAGAIN));  // after a wait for room, which there is
+    EXPECT_EQ(answerForWriteError(EINTR), kInterrupted);
+    EXPECT_EQ(answerForWriteError(EAGAIN), kFull);
+    EXPECT_EQ(answerForWriteError(EWOULDBLOCK), kFull);
     for (const int final : {EBADF, EIO, ENOSPC, EPIPE, EFBIG, EINVAL, EPERM})
-        EXPECT_FALSE(waitToWriteAgain(final)) << strerrorname_np(final);
+        EXPECT_EQ(answerForWriteError(final), kRefused) << strerrorname_np(final);
 }
 
 }  // namespace

@@ -71,37 +71,9 @@ bool isMissing(const void* handle)
     return handle == nullptr || handle == INVALID_HANDLE_VALUE;
 }
 
-// A pipe in the non-blocking mode takes nothing while it is full. Nothing
-// else that Windows writes to takes no byte of a write and calls it done:
-// the other answers are there in case it ever does.
-bool isNonBlockingPipe(HANDLE handle)
+HANDLE handleOf(Output output)
 {
-    DWORD state = 0;
-    const auto stateOf = [&state](HANDLE pipe) {
-        return GetNamedPipeHandleState(pipe, &state, nullptr, nullptr, nullptr, nullptr, 0);
-    };
-    return GetFileType(handle) == FILE_TYPE_PIPE &&  // unreachable: only a pipe takes none
-           stateOf(handle) != FALSE &&               // unreachable: a pipe's mode is readable
-           (state & PIPE_NOWAIT) != 0;               // unreachable: a blocking pipe waits itself
-}
-
-// One WriteFile to `handle`. Windows has no call that waits until a pipe
-// has room: a full non-blocking one, which takes nothing, is asked again
-// after a moment, for as long as it stays full. Its mode is asked once, so
-// that a try costs one call beside the sleep.
-bool writeWhenThereIsRoom(HANDLE handle, const char* bytes, DWORD request, DWORD& accepted)
-{
-    if (WriteFile(handle, bytes, request, &accepted, nullptr) == FALSE)
-        return false;
-    if (accepted > 0 || request == 0 ||
-        !isNonBlockingPipe(handle))  // unreachable: only a full non-blocking pipe takes none
-        return true;
-    do {
-        Sleep(1);
-        if (WriteFile(handle, bytes, request, &accepted, nullptr) == FALSE)
-            return false;
-    } while (accepted == 0);
-    return true;
+    return GetStdHandle(output == Output::standardOutput ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
 }
 
 }  // namespace
@@ -113,24 +85,27 @@ void ignoreBreakAndWriteSignals()
     SetConsoleCtrlHandler(answerBreakRequest, TRUE);
 }
 
-std::ptrdiff_t writeStandardOutput(const char* bytes, std::size_t length)
+std::ptrdiff_t writeOnce(Output output, const char* bytes, std::size_t length)
 {
     // WriteFile passes the bytes on as they are: no C runtime stream, and so
-    // no text mode, lies between the tool and its output.
-    const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
-    if (isMissing(output)) {
+    // no text mode, lies between the tool and its output. The handle is
+    // asked for at each write, as the system keeps it.
+    const HANDLE handle = handleOf(output);
+    if (isMissing(handle)) {
         SetLastError(ERROR_INVALID_HANDLE);
-        return -1;
+        return kRefused;
     }
     const DWORD request = static_cast<DWORD>(std::min<std::size_t>(length, MAXDWORD));
     DWORD accepted = 0;
-    if (writeWhenThereIsRoom(output, bytes, request, accepted))
-        return static_cast<std::ptrdiff_t>(accepted);
-    // A refusal that names no reason counts with the malformed requests;
-    // Windows names one for every refusal.
-    if (GetLastError() == ERROR_SUCCESS)  // unreachable: every refusal has its reason
-        SetLastError(ERROR_BAD_COMMAND);  // unreachable: as above
-    return -1;
+    if (WriteFile(handle, bytes, request, &accepted, nullptr) == FALSE)
+        return kRefused;
+    // A pipe in the non-blocking mode takes nothing while it has no room,
+    // and its reader may change the mode at any time: a write that takes
+    // nothing of some bytes is waited out, whatever the mode is by then.
+    // Only what WriteFile reports as a failure is a refusal.
+    if (accepted == 0 && request != 0)
+        return kFull;
+    return static_cast<std::ptrdiff_t>(accepted);
 }
 
 long lastWriteError()
@@ -138,11 +113,11 @@ long lastWriteError()
     return static_cast<long>(GetLastError());
 }
 
-// A write on Windows is never interrupted, and a full non-blocking pipe is
-// waited out in the write itself: every refusal is final.
-bool waitToWriteAgain(long /*systemError*/)
+// Windows has no call that waits until a pipe has room: the write is made
+// again after a millisecond, for as long as the pipe stays full.
+void waitForRoom(Output /*output*/)
 {
-    return false;
+    Sleep(1);
 }
 
 unsigned errorNumberForSystemError(long systemError)
@@ -196,23 +171,6 @@ unsigned errorNumberForSystemError(long systemError)
         return 241;  // memory control structures damaged
     default:
         return 75;  // access denied, a reader gone away, and every kind not listed
-    }
-}
-
-void writeScreen(const char* bytes, std::size_t length)
-{
-    const HANDLE screen = GetStdHandle(STD_ERROR_HANDLE);
-    if (isMissing(screen))
-        return;
-    while (length > 0) {
-        DWORD accepted = 0;
-        const DWORD request = static_cast<DWORD>(std::min<std::size_t>(length, MAXDWORD));
-        if (!writeWhenThereIsRoom(screen, bytes, request, accepted))
-            return;
-        if (accepted == 0)  // unreachable: a screen that is no pipe takes some of a write
-            return;         // unreachable: as above
-        bytes += accepted;
-        length -= accepted;
     }
 }
 

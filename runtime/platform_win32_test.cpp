@@ -1,6 +1,7 @@
 // The Windows platform: where the program's name ends on a command line, the
 // command text's UTF-8, the error numbers of refused writes, and writes on
-// real pipes put in place of the standard handles.
+// real pipes put in place of the standard handles, given all their bytes by
+// the tool's own write loop.
 #include "runtime/platform.h"
 #include "runtime/platform_win32.h"
 
@@ -20,6 +21,7 @@
 #include <windows.h>
 
 #include "runtime/text_limit.h"
+#include "runtime/write_all.h"
 
 namespace {
 
@@ -270,7 +272,8 @@ constexpr std::string_view kRawBytes = "a\nb\r\n\x1a\0z\r"sv;
 TEST(PlatformWin32, StandardOutputTakesRawBytes)
 {
     StandardHandle output(STD_OUTPUT_HANDLE);
-    const std::ptrdiff_t accepted = writeStandardOutput(kRawBytes.data(), kRawBytes.size());
+    const std::ptrdiff_t accepted =
+        writeOnce(Output::standardOutput, kRawBytes.data(), kRawBytes.size());
     EXPECT_EQ(accepted, static_cast<std::ptrdiff_t>(kRawBytes.size()));
     EXPECT_EQ(output.written(), kRawBytes);
 }
@@ -282,10 +285,9 @@ TEST(PlatformWin32, MissingStandardOutputIsAnInvalidHandle)
     StandardHandle output(STD_OUTPUT_HANDLE);
     for (const HANDLE missing : kMissing) {
         output.replaceWith(missing);
-        EXPECT_LT(writeStandardOutput("x", 1), 0);
+        EXPECT_EQ(writeOnce(Output::standardOutput, "x", 1), kRefused);
         EXPECT_EQ(lastWriteError(), kInvalidHandle);
         EXPECT_EQ(errorNumberForSystemError(lastWriteError()), 51u);
-        EXPECT_FALSE(waitToWriteAgain(lastWriteError()));
     }
 }
 
@@ -293,7 +295,7 @@ TEST(PlatformWin32, PipeWithoutReaderRefusesTheWrite)
 {
     StandardHandle output(STD_OUTPUT_HANDLE);
     output.closeReader();
-    EXPECT_LT(writeStandardOutput("x\r\n", 3), 0);
+    EXPECT_EQ(writeOnce(Output::standardOutput, "x\r\n", 3), kRefused);
     EXPECT_NE(lastWriteError(), 0);
     EXPECT_EQ(errorNumberForSystemError(lastWriteError()), 75u);
 }
@@ -428,21 +430,25 @@ template <typename Write> double expectFullPipeWaitedOut(DWORD which, Write writ
     return taken;
 }
 
+// A line given to standard output by the tool's write loop, every byte
+// taken and none refused.
 void writeOutput(std::string_view line)
 {
-    EXPECT_EQ(writeStandardOutput(line.data(), line.size()),
-              static_cast<std::ptrdiff_t>(line.size()));
+    const WriteEnd end = finishWrite(Output::standardOutput, line,
+                                     writeOnce(Output::standardOutput, line.data(), line.size()));
+    EXPECT_EQ(end.errorNumber, 0u);
+    EXPECT_EQ(end.written, line.size());
 }
 
-void writeOnTheScreen(std::string_view line)
+void writeOnStandardError(std::string_view line)
 {
-    writeScreen(line.data(), line.size());
+    writeStandardError(line);
 }
 
 TEST(PlatformWin32, FullNonBlockingPipeIsWaitedOut)
 {
     expectFullPipeWaitedOut(STD_OUTPUT_HANDLE, writeOutput, 100);
-    expectFullPipeWaitedOut(STD_ERROR_HANDLE, writeOnTheScreen, 100);
+    expectFullPipeWaitedOut(STD_ERROR_HANDLE, writeOnStandardError, 100);
 }
 
 // Calls `write` with a full non-blocking pipe in place of the standard
@@ -468,19 +474,18 @@ template <typename Write> void writeAsTheReaderLeaves(DWORD which, Write write)
 
 // A full non-blocking pipe whose reader leaves while the write waits for
 // room: the write is refused as to any pipe without a reader (error 75 for
-// standard output), and the screen's report is dropped, at once.
+// standard output), and the report on standard error is dropped, at once.
 TEST(PlatformWin32, ReaderThatLeavesDuringTheWaitRefusesTheWrite)
 {
     const std::string_view line = "x\r\n";
-    std::ptrdiff_t accepted = 0;
-    long error = 0;
+    WriteEnd end{};
     writeAsTheReaderLeaves(STD_OUTPUT_HANDLE, [&] {
-        accepted = writeStandardOutput(line.data(), line.size());
-        error = lastWriteError();
+        end = finishWrite(Output::standardOutput, line,
+                          writeOnce(Output::standardOutput, line.data(), line.size()));
     });
-    EXPECT_LT(accepted, 0);
-    EXPECT_EQ(errorNumberForSystemError(error), 75u) << "code " << error;
-    writeAsTheReaderLeaves(STD_ERROR_HANDLE, [&] { writeScreen(line.data(), line.size()); });
+    EXPECT_EQ(end.written, 0u);
+    EXPECT_EQ(end.errorNumber, 75u);
+    writeAsTheReaderLeaves(STD_ERROR_HANDLE, [&] { writeStandardError(line); });
 }
 
 // A write of nothing to a full non-blocking pipe takes nothing at once: it
@@ -491,7 +496,7 @@ TEST(PlatformWin32, EmptyWriteToAFullPipeReturnsAtOnce)
     ASSERT_NE(pipe.writer, INVALID_HANDLE_VALUE);
     const HANDLE saved = GetStdHandle(STD_OUTPUT_HANDLE);
     SetStdHandle(STD_OUTPUT_HANDLE, pipe.writer);
-    const std::ptrdiff_t accepted = writeStandardOutput("", 0);
+    const std::ptrdiff_t accepted = writeOnce(Output::standardOutput, "", 0);
     SetStdHandle(STD_OUTPUT_HANDLE, saved);
     CloseHandle(pipe.writer);
     CloseHandle(pipe.reader);
@@ -508,7 +513,7 @@ TEST(PlatformWin32, WaitForAFullPipeSleeps)
         DWORD which;
         void (*write)(std::string_view);
     } kWaits[] = {{"standard output", STD_OUTPUT_HANDLE, writeOutput},
-                  {"the screen", STD_ERROR_HANDLE, writeOnTheScreen}};
+                  {"standard error", STD_ERROR_HANDLE, writeOnStandardError}};
     for (const auto& wait : kWaits) {
         const double seconds = expectFullPipeWaitedOut(wait.which, wait.write, 1000);
         std::printf("%s: %.3f s of processor time over a stall of 1 s\n", wait.what, seconds);
@@ -516,21 +521,79 @@ TEST(PlatformWin32, WaitForAFullPipeSleeps)
     }
 }
 
-TEST(PlatformWin32, ScreenIsStandardErrorRaw)
+TEST(PlatformWin32, StandardErrorTakesRawBytes)
 {
-    StandardHandle screen(STD_ERROR_HANDLE);
-    writeScreen(kRawBytes.data(), kRawBytes.size());
-    EXPECT_EQ(screen.written(), kRawBytes);
+    StandardHandle error(STD_ERROR_HANDLE);
+    writeStandardError(kRawBytes);
+    EXPECT_EQ(error.written(), kRawBytes);
 }
 
-TEST(PlatformWin32, ScreenWithoutHandleIsIgnored)
+TEST(PlatformWin32, StandardErrorWithoutHandleIsIgnored)
 {
-    StandardHandle screen(STD_ERROR_HANDLE);
-    screen.replaceWith(nullptr);
-    writeScreen("x", 1);
-    screen.replaceWith(INVALID_HANDLE_VALUE);
-    writeScreen("y", 1);
-    EXPECT_EQ(screen.written(), "");  // the handle is asked for at each write
+    StandardHandle error(STD_ERROR_HANDLE);
+    error.replaceWith(nullptr);
+    writeStandardError("x");
+    error.replaceWith(INVALID_HANDLE_VALUE);
+    writeStandardError("y");
+    EXPECT_EQ(error.written(), "");  // the handle is asked for at each write
+}
+
+// A write that takes nothing of a full non-blocking pipe is no room yet, on
+// either output: never a refusal, nor a write taken.
+TEST(PlatformWin32, FullPipeTakingNothingIsNoRoomYet)
+{
+    for (const Output output : {Output::standardOutput, Output::standardError}) {
+        const FullPipe pipe = fullNonBlockingPipe();
+        ASSERT_NE(pipe.writer, INVALID_HANDLE_VALUE);
+        const DWORD which = output == Output::standardOutput ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE;
+        const HANDLE saved = GetStdHandle(which);
+        SetStdHandle(which, pipe.writer);
+        const std::ptrdiff_t answer = writeOnce(output, "x\r\n", 3);
+        SetStdHandle(which, saved);
+        CloseHandle(pipe.writer);
+        CloseHandle(pipe.reader);
+        EXPECT_EQ(answer, kFull) << (which == STD_OUTPUT_HANDLE ? "output" : "error");
+    }
+}
+
+// A full pipe whose mode its reader flips between non-blocking and blocking
+// while the tool waits for room, as SetNamedPipeHandleState does: the line
+// and the report each arrive whole and once, after the bytes that filled
+// the pipe; neither is refused nor dropped.
+TEST(PlatformWin32, FullPipeWhoseModeFlipsIsWaitedOut)
+{
+    const auto flipping = [](DWORD which, void (*write)(std::string_view)) {
+        const FullPipe pipe = fullNonBlockingPipe();
+        ASSERT_NE(pipe.writer, INVALID_HANDLE_VALUE);
+        const std::string_view line = "FILTER WAN PERMIT OUT * * *:1000\r\n";
+        std::string received;
+        std::thread reader([&pipe, &received] {
+            for (int flip = 0; flip < 200; ++flip) {
+                DWORD mode = PIPE_READMODE_BYTE | (flip % 2 == 0 ? PIPE_WAIT : PIPE_NOWAIT);
+                SetNamedPipeHandleState(pipe.writer, &mode, nullptr, nullptr);
+                Sleep(flip % 3 == 0 ? 1 : 0);
+            }
+            received = readAfter(pipe.reader, 0);
+        });
+        const HANDLE saved = GetStdHandle(which);
+        SetStdHandle(which, pipe.writer);
+        {
+            const Deadline deadline("the write to a pipe whose mode flips");
+            write(line);
+        }
+        SetStdHandle(which, saved);
+        CloseHandle(pipe.writer);
+        reader.join();
+        CloseHandle(pipe.reader);
+        EXPECT_EQ(received.find_first_not_of('f'), pipe.filled);
+        EXPECT_EQ(std::string_view(received).substr(std::min(pipe.filled, received.size())), line);
+    };
+    // The flips race the writes: a few rounds, so that a wrong answer to a
+    // flipped mode shows in nearly every run.
+    for (int round = 0; round < 4; ++round) {
+        flipping(STD_OUTPUT_HANDLE, writeOutput);
+        flipping(STD_ERROR_HANDLE, writeOnStandardError);
+    }
 }
 
 }  // namespace

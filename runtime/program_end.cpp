@@ -5,6 +5,7 @@
 #include <charconv>
 
 #include "runtime/platform.h"
+#include "runtime/write_all.h"
 
 RuntimeErrorReport::RuntimeErrorReport(RuntimeError error)
 {
@@ -25,6 +26,6 @@ void endProgram(std::int16_t exitCode)
 void raiseRuntimeError(RuntimeError error)
 {
     const RuntimeErrorReport report(error);
-    writeScreen(report.text().data(), report.text().size());
+    writeStandardError(report.text());
     endProgram(kExitRuntimeError);
 }

@@ -1,5 +1,5 @@
 // The two ways out of a run: the normal end, and the end by a run-time
-// error, which is reported on the screen. Both end the process.
+// error, which is reported on standard error. Both end the process.
 #pragma once
 
 #include <array>
@@ -26,7 +26,7 @@ inline constexpr std::int16_t kExitSuccess = 0;
 inline constexpr std::int16_t kExitCommandLineError = 1;
 inline constexpr std::int16_t kExitRuntimeError = 2;
 
-// The report as it goes to the screen: a line feed to begin a new line, then
+// The report as it goes to standard error: a line feed to begin a new line, then
 // "Error 6 at pgm-ctr: 1170", with no line end after it. Held in place, so
 // that a run that fails for want of memory can still report it.
 class RuntimeErrorReport {
@@ -43,6 +43,6 @@ private:
 // Ends the process with the low 8 bits of exitCode as its status.
 [[noreturn]] void endProgram(std::int16_t exitCode);
 
-// Writes the report of the error on the screen and ends the process with
+// Writes the report of the error on standard error and ends the process with
 // kExitRuntimeError.
 [[noreturn]] void raiseRuntimeError(RuntimeError error);

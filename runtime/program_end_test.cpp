@@ -1,10 +1,13 @@
-// The two ends of a run, on the scripted platform: the report on the screen
-// and the status.
+// The two ends of a run, on the test double: the report on standard error,
+// given all its bytes however the output answers, and the status.
 #include "runtime/program_end.h"
+
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
-#include "runtime/platform_scripted.h"
+#include "runtime/test_platform.h"
 
 namespace {
 
@@ -27,17 +30,82 @@ TEST(ProgramEnd, EndProgramEndsWithTheLowBitsOfTheExitCode)
     for (const auto& end : kEnds) {
         scripted::start();
         EXPECT_EQ(scripted::endOf([&end] { endProgram(end.first); }), end.second) << end.first;
-        EXPECT_EQ(scripted::record().screen, "") << end.first;
-        EXPECT_EQ(scripted::record().handedOver.size(), 0u) << end.first;
+        EXPECT_EQ(scripted::record().standardError, "") << end.first;
+        EXPECT_EQ(scripted::record().writes.size(), 0u) << end.first;
     }
 }
 
-TEST(ProgramEnd, RuntimeErrorReportsOnTheScreenAndEndsWith2)
+TEST(ProgramEnd, RuntimeErrorReportsOnStandardErrorAndEndsWith2)
 {
     scripted::start();
     EXPECT_EQ(scripted::endOf([] { raiseRuntimeError({6, 889}); }), 2);
-    EXPECT_EQ(scripted::record().screen, "\nError 6 at pgm-ctr: 889");
-    EXPECT_EQ(scripted::record().handedOver.size(), 0u);  // nothing on standard output
+    EXPECT_EQ(scripted::record().standardError, "\nError 6 at pgm-ctr: 889");
+    EXPECT_EQ(scripted::record().writes.size(), 0u);  // nothing on standard output
+}
+
+using scripted::full;
+using scripted::interrupted;
+using scripted::refuses;
+using scripted::takes;
+
+constexpr std::string_view kReport = "\nError 61 at pgm-ctr: 1336";
+
+// The report taken in two parts, split at every byte, and in three, split at
+// every pair of bytes: standard error holds it once, each write after the
+// first beginning where the last one's part ended. The first split taken
+// wrongly is shown in full, the others counted.
+TEST(ProgramEnd, ReportTakenInPartsOfEverySize)
+{
+    const std::size_t length = kReport.size();
+    std::size_t wrongSplits = 0;
+    for (std::size_t first = 1; first < length; ++first) {
+        for (std::size_t second = 1; first + second <= length; ++second) {
+            scripted::start({}, {takes(first), takes(second)});
+            const auto status = scripted::endOf([] { raiseRuntimeError({61, 1336}); });
+            std::vector<std::size_t> writes{length, length - first};
+            if (first + second < length)
+                writes.push_back(length - first - second);
+            const scripted::Record& done = scripted::record();
+            if ((status != 2 || done.standardError != kReport || done.errorWrites != writes) &&
+                wrongSplits++ == 0) {
+                EXPECT_EQ(status, 2) << first << " bytes, then " << second;
+                EXPECT_EQ(done.standardError, kReport) << first << " bytes, then " << second;
+                EXPECT_EQ(done.errorWrites, writes) << first << " bytes, then " << second;
+            }
+        }
+    }
+    EXPECT_EQ(wrongSplits, 0u) << "splits of the report taken wrongly";
+}
+
+// Every other answer of standard error to the report: an interruption and a
+// full output are written again, a refusal or a write that takes nothing
+// ends the report where it stands; the run ends with status 2 all the same.
+TEST(ProgramEnd, ReportOnEachAnswerOfStandardError)
+{
+    const std::size_t length = kReport.size();
+    const struct {
+        const char* what;
+        std::vector<scripted::Step> steps;
+        std::vector<std::size_t> writes;
+        std::size_t written;
+        int waits;
+    } kAnswers[] = {
+        {"interrupted", {interrupted()}, {length, length}, length, 0},
+        {"full", {full(), full()}, {length, length, length}, length, 2},
+        {"in part, full", {takes(3), full()}, {length, length - 3, length - 3}, length, 1},
+        {"refused", {refuses(75)}, {length}, 0, 0},
+        {"in part, refused", {takes(5), refuses(75)}, {length, length - 5}, 5, 0},
+        {"taking nothing", {takes(0)}, {length}, 0, 0},
+        {"in part, nothing", {takes(7), takes(0)}, {length, length - 7}, 7, 0},
+    };
+    for (const auto& answer : kAnswers) {
+        scripted::start({}, answer.steps);
+        EXPECT_EQ(scripted::endOf([] { raiseRuntimeError({61, 1336}); }), 2) << answer.what;
+        EXPECT_EQ(scripted::record().standardError, kReport.substr(0, answer.written))
+            << answer.what;
+        EXPECT_EQ(scripted::record().errorWrites, answer.writes) << answer.what;
+        EXPECT_EQ(scripted::record().waits, answer.waits) << answer.what;
+    }
 }
 
 }  // namespace

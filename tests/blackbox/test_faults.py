@@ -4,7 +4,7 @@ non-blocking outputs and every wait for them, break signals, and errors,
 short counts and interruptions injected with strace into chosen system
 calls. Every answer a write can get, and the place each line's refused
 write reports, are the unit tests' (runtime/console_output_test.cpp and
-beside the generator), on a scripted platform."""
+beside the generator), on the test double."""
 
 import os
 import pty

@@ -2,7 +2,7 @@
 """The coverage builds' first and last tests. The first clears the counts of
 earlier runs; the last reports the coverage of the tool's own code
 (generator/, runtime/ and main.cpp, not their tests or the test code beside
-them: test_*, the scripted platform) from the counts that every process of
+them: test_*, the test double) from the counts that every process of
 the tests wrote: lines and branches, and on Linux conditions by MC/DC, each
 a figure; the runs whose counts were lost; the lines marked unreachable;
 then every place that no test reaches.
@@ -41,9 +41,8 @@ import sys
 
 PRODUCT = re.compile(r"^(generator|runtime)/[^/]+\.(cpp|h)$|^main\.cpp$")
 # Test code beside the tool's own: the tests, and what only they use (test_*:
-# the printers, the expected lines, the scripted platform, as
-# platform_scripted.* was).
-NOT_PRODUCT = re.compile(r"_test\.cpp$|/test_[^/]*$|/platform_scripted\.(cpp|h)$")
+# the printers, the expected lines, the test double, the places).
+NOT_PRODUCT = re.compile(r"_test\.cpp$|/test_[^/]*$")
 MARK = re.compile(r"//\s*unreachable:\s*(.*?)\s*$")
 # llvm-cov's kinds of branch region: a plain branch, and a condition of a
 # decision that MC/DC measures.
