@@ -13,9 +13,7 @@
 
 namespace {
 
-// One way to carry out each alternative of the plan, each ending the run: a
-// plan with an alternative of a new kind does not compile until it has its
-// own.
+// One way to carry out each alternative of the plan, each ending the run.
 
 [[noreturn]] void carryOut(HelpScreen /*help*/)
 {
@@ -40,6 +38,10 @@ namespace {
     endProgram(kExitSuccess);
 }
 
+// An alternative of a new kind in the plan does not compile until it has
+// its own carryOut above and its own place in main.
+static_assert(std::variant_size_v<RunPlan> == 4);
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -50,7 +52,13 @@ int main(int argc, char** argv)
     // and nothing is allocated: a memory limit cannot cut a list short.
     static char commandLine[kMaxTextLength];
     const RunPlan plan = planRun(readCommandLine(argc, argv, commandLine));
-    // A plan made once and never assigned always holds an alternative.
-    const auto carryOutPlanned = [](const auto& planned) { carryOut(planned); };
-    std::visit(carryOutPlanned, plan);  // unreachable: std::visit's branch for a valueless plan
+    // Each carryOut ends the run, so the alternative the plan holds is
+    // carried out and nothing after it runs; the last needs no test.
+    if (const auto* help = std::get_if<HelpScreen>(&plan))
+        carryOut(*help);
+    if (const auto* error = std::get_if<CommandLineError>(&plan))
+        carryOut(*error);
+    if (const auto* error = std::get_if<RuntimeError>(&plan))
+        carryOut(*error);
+    carryOut(std::get<FilterSettings>(plan));
 }

@@ -91,30 +91,14 @@ TEST(ConsoleOutput, EachAnswerToAWrite)
         expectWrite(write);
 }
 
-// A line taken in two parts, split at every byte, and in three, split at
-// every pair of bytes: the output holds the line once, and each write after
-// the first begins where the last one's part ended. The first split taken
-// wrongly is shown in full, the others counted.
+// A line taken in parts of every size: the output holds it once, each
+// write after the first beginning where the last one's part ended.
 TEST(ConsoleOutput, PartsTakenOfEverySize)
 {
     const std::string line = std::string(kText) + "\r\n";
-    std::size_t wrongSplits = 0;
-    for (std::size_t first = 1; first < line.size(); ++first) {
-        for (std::size_t second = 1; first + second <= line.size(); ++second) {
-            scripted::start({takes(first), takes(second)});
-            const auto status = scripted::endOf([] { printLine(kText, kPlaces); });
-            std::vector<std::size_t> writes{line.size(), line.size() - first};
-            if (first + second < line.size())
-                writes.push_back(line.size() - first - second);
-            const scripted::Record& done = scripted::record();
-            if ((status || done.output != line || done.writes != writes) && wrongSplits++ == 0) {
-                EXPECT_EQ(status, std::nullopt) << first << " bytes, then " << second;
-                EXPECT_EQ(done.output, line) << first << " bytes, then " << second;
-                EXPECT_EQ(done.writes, writes) << first << " bytes, then " << second;
-            }
-        }
-    }
-    EXPECT_EQ(wrongSplits, 0u) << "splits of the line taken wrongly";
+    EXPECT_EQ(scripted::splitsTakenWrongly(
+                  Output::standardOutput, [] { printLine(kText, kPlaces); }, line, std::nullopt),
+              std::vector<std::string>{});
 }
 
 TEST(ConsoleOutput, LineWithItsEndIsWrittenAsItStands)

@@ -168,57 +168,100 @@ struct Pipe {
 
 void onAlarm(int /*signal*/) {}
 
+// What one write of three bytes to `output` answers, with `descriptor` in
+// its place, and the errno after it.
+std::pair<std::ptrdiff_t, int> answerOn(Output output, int descriptor)
+{
+    const OutputOn on(output, descriptor);
+    errno = 0;
+    const std::ptrdiff_t answer = writeOnce(output, "abc", 3);
+    return {answer, errno};
+}
+
+std::pair<std::ptrdiff_t, int> onDevNull(Output output)
+{
+    const int null = open("/dev/null", O_WRONLY);
+    const auto answer = answerOn(output, null);
+    close(null);
+    return answer;
+}
+
+std::pair<std::ptrdiff_t, int> onFullNonBlockingPipe(Output output)
+{
+    const Pipe full;
+    fcntl(full.ends[1], F_SETFL, O_NONBLOCK);
+    full.fill();
+    return answerOn(output, full.ends[1]);
+}
+
+// A full pipe that blocks, and an alarm 50 ms later whose handler does not
+// restart the write.
+std::pair<std::ptrdiff_t, int> onFullPipeAsAnAlarmComes(Output output)
+{
+    const Pipe full;
+    fcntl(full.ends[1], F_SETFL, O_NONBLOCK);
+    full.fill();
+    fcntl(full.ends[1], F_SETFL, 0);
+    struct sigaction alarm {};
+    alarm.sa_handler = onAlarm;
+    struct sigaction saved {};
+    sigaction(SIGALRM, &alarm, &saved);
+    const itimerval soon{{0, 0}, {0, 50'000}};
+    setitimer(ITIMER_REAL, &soon, nullptr);
+    const auto answer = answerOn(output, full.ends[1]);
+    sigaction(SIGALRM, &saved, nullptr);
+    return answer;
+}
+
+// A pipe whose reader went away: EPIPE, with SIGPIPE ignored as the tool
+// ignores it, not the signal that would end the tests.
+std::pair<std::ptrdiff_t, int> onPipeWithoutReader(Output output)
+{
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction saved {};
+    sigaction(SIGPIPE, &ignore, &saved);
+    Pipe gone;
+    close(gone.ends[0]);
+    gone.ends[0] = -1;
+    const auto answer = answerOn(output, gone.ends[1]);
+    sigaction(SIGPIPE, &saved, nullptr);
+    return answer;
+}
+
+// One kind of real output, and what a write to it answers.
+struct OutputKind {
+    const char* what;
+    std::pair<std::ptrdiff_t, int> (*write)(Output);
+    std::ptrdiff_t answer;
+    int error;  // the errno after a refusal
+};
+
+void expectAnswer(const OutputKind& kind, Output output)
+{
+    const char* const name = output == Output::standardOutput ? "output" : "error";
+    const auto [answer, error] = kind.write(output);
+    EXPECT_EQ(answer, kind.answer) << kind.what << " on standard " << name;
+    if (answer == kRefused) {
+        EXPECT_EQ(error, kind.error) << kind.what << " on standard " << name;
+    }
+}
+
 // What one write answers on each kind of real output: taken whole, no room
 // yet on a full non-blocking pipe, an interruption of a write that blocks,
 // and a refusal with its errno, on standard output and standard error alike.
 TEST(PlatformPosix, EachAnswerOfTheSystemToAWrite)
 {
-    // A reader gone away is EPIPE, not the signal that would end the tests.
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    struct sigaction saved {};
-    sigaction(SIGPIPE, &ignore, &saved);
-    for (const Output output : {Output::standardOutput, Output::standardError}) {
-        const char* const name = output == Output::standardOutput ? "output" : "error";
-        {
-            const int null = open("/dev/null", O_WRONLY);
-            const OutputOn on(output, null);
-            close(null);
-            EXPECT_EQ(writeOnce(output, "abc", 3), 3) << name;
-        }
-        {
-            const Pipe full;
-            fcntl(full.ends[1], F_SETFL, O_NONBLOCK);
-            full.fill();
-            const OutputOn on(output, full.ends[1]);
-            EXPECT_EQ(writeOnce(output, "abc", 3), kFull) << name;
-        }
-        {
-            const Pipe full;
-            fcntl(full.ends[1], F_SETFL, O_NONBLOCK);
-            full.fill();
-            fcntl(full.ends[1], F_SETFL, 0);
-            // An alarm whose handler does not restart the write ends it.
-            struct sigaction alarm {};
-            alarm.sa_handler = onAlarm;
-            struct sigaction savedAlarm {};
-            sigaction(SIGALRM, &alarm, &savedAlarm);
-            const OutputOn on(output, full.ends[1]);
-            const itimerval soon{{0, 0}, {0, 50'000}};
-            setitimer(ITIMER_REAL, &soon, nullptr);
-            EXPECT_EQ(writeOnce(output, "abc", 3), kInterrupted) << name;
-            sigaction(SIGALRM, &savedAlarm, nullptr);
-        }
-        {
-            Pipe gone;
-            close(gone.ends[0]);
-            gone.ends[0] = -1;
-            const OutputOn on(output, gone.ends[1]);
-            EXPECT_EQ(writeOnce(output, "abc", 3), kRefused) << name;
-            EXPECT_EQ(lastWriteError(), EPIPE) << name;
-        }
+    const OutputKind kOutputs[] = {
+        {"/dev/null", onDevNull, 3, 0},
+        {"a full non-blocking pipe", onFullNonBlockingPipe, kFull, 0},
+        {"a full pipe as an alarm comes", onFullPipeAsAnAlarmComes, kInterrupted, 0},
+        {"a pipe without reader", onPipeWithoutReader, kRefused, EPIPE},
+    };
+    for (const OutputKind& kind : kOutputs) {
+        for (const Output output : {Output::standardOutput, Output::standardError})
+            expectAnswer(kind, output);
     }
-    sigaction(SIGPIPE, &saved, nullptr);
 }
 
 // Only an interruption and no room yet are written again; every other errno

@@ -50,31 +50,17 @@ using scripted::takes;
 
 constexpr std::string_view kReport = "\nError 61 at pgm-ctr: 1336";
 
-// The report taken in two parts, split at every byte, and in three, split at
-// every pair of bytes: standard error holds it once, each write after the
-// first beginning where the last one's part ended. The first split taken
-// wrongly is shown in full, the others counted.
+// The report taken in parts of every size: standard error holds it once,
+// each write after the first beginning where the last one's part ended.
 TEST(ProgramEnd, ReportTakenInPartsOfEverySize)
 {
-    const std::size_t length = kReport.size();
-    std::size_t wrongSplits = 0;
-    for (std::size_t first = 1; first < length; ++first) {
-        for (std::size_t second = 1; first + second <= length; ++second) {
-            scripted::start({}, {takes(first), takes(second)});
-            const auto status = scripted::endOf([] { raiseRuntimeError({61, 1336}); });
-            std::vector<std::size_t> writes{length, length - first};
-            if (first + second < length)
-                writes.push_back(length - first - second);
-            const scripted::Record& done = scripted::record();
-            if ((status != 2 || done.standardError != kReport || done.errorWrites != writes) &&
-                wrongSplits++ == 0) {
-                EXPECT_EQ(status, 2) << first << " bytes, then " << second;
-                EXPECT_EQ(done.standardError, kReport) << first << " bytes, then " << second;
-                EXPECT_EQ(done.errorWrites, writes) << first << " bytes, then " << second;
-            }
-        }
-    }
-    EXPECT_EQ(wrongSplits, 0u) << "splits of the report taken wrongly";
+    EXPECT_EQ(scripted::splitsTakenWrongly(
+                  Output::standardError,
+                  [] {
+                      raiseRuntimeError({61, 1336});
+                  },
+                  kReport, 2),
+              std::vector<std::string>{});
 }
 
 // Every other answer of standard error to the report: an interruption and a

@@ -86,6 +86,30 @@ std::optional<RuntimeError> reported()
     return error;
 }
 
+std::vector<std::string> splitsTakenWrongly(Output output, const std::function<void()>& write,
+                                            std::string_view expected, std::optional<int> status)
+{
+    const bool isOutput = output == Output::standardOutput;
+    const std::size_t length = expected.size();
+    std::vector<std::string> wrong;
+    for (std::size_t first = 1; first < length; ++first) {
+        for (std::size_t second = 1; first + second <= length; ++second) {
+            const std::vector<Step> steps{takes(first), takes(second)};
+            start(isOutput ? steps : std::vector<Step>{}, isOutput ? std::vector<Step>{} : steps);
+            const std::optional<int> ended = endOf(write);
+            std::vector<std::size_t> writes{length, length - first};
+            if (first + second < length)
+                writes.push_back(length - first - second);
+            const bool right = ended == status &&
+                               (isOutput ? done.output : done.standardError) == expected &&
+                               (isOutput ? done.writes : done.errorWrites) == writes;
+            if (!right)
+                wrong.push_back(std::to_string(first) + "+" + std::to_string(second));
+        }
+    }
+    return wrong;
+}
+
 }  // namespace scripted
 
 using scripted::Step;

@@ -6,10 +6,13 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "runtime/platform.h"
 #include "runtime/program_end.h"
 
 namespace scripted {
@@ -74,5 +77,13 @@ template <typename Body> std::optional<int> endOf(const Body& body)
 
 // The error in the report on standard error, or nothing where there is none.
 std::optional<RuntimeError> reported();
+
+// Runs `write` once for each way `output` can take its bytes, `expected`,
+// in parts: in two, split at every byte, and in three, split at every pair
+// of bytes. Returns the splits, as "5+7", after which the run did not end
+// with `status`, the output did not hold `expected` once, or a write after
+// the first did not begin where the last one's part ended.
+std::vector<std::string> splitsTakenWrongly(Output output, const std::function<void()>& write,
+                                            std::string_view expected, std::optional<int> status);
 
 }  // namespace scripted
