@@ -71,6 +71,23 @@ bool pollForRoom(int descriptor)
     return ready >= 0;
 }
 
+namespace {
+
+// Linux's errors for a drive without a medium and for one of the wrong
+// kind; where the system has neither (WASI), a number no errno takes.
+#ifdef ENOMEDIUM
+constexpr long kNoMedium = ENOMEDIUM;
+#else
+constexpr long kNoMedium = -1;
+#endif
+#ifdef EMEDIUMTYPE
+constexpr long kWrongMedium = EMEDIUMTYPE;
+#else
+constexpr long kWrongMedium = -2;
+#endif
+
+}  // namespace
+
 unsigned errorNumberForSystemError(long systemError)
 {
     switch (systemError) {
@@ -99,14 +116,10 @@ unsigned errorNumberForSystemError(long systemError)
     case ENOLCK:
     case EDEADLK:
         return 70;  // write-protected, sharing or lock violation
-#ifdef ENOMEDIUM
-    case ENOMEDIUM:
-#endif
+    case kNoMedium:
     case EBUSY:
         return 71;  // device not ready
-#ifdef EMEDIUMTYPE
-    case EMEDIUMTYPE:
-#endif
+    case kWrongMedium:
     case ESPIPE:
         return 72;  // unknown medium, seek error
     case EXDEV:

@@ -556,43 +556,52 @@ TEST(PlatformWin32, FullPipeTakingNothingIsNoRoomYet)
     }
 }
 
+// Flips the mode of the pipe's writing end between blocking and
+// non-blocking 200 times, as its reader may with SetNamedPipeHandleState,
+// then reads everything until the writing end is closed.
+std::string flipModeThenRead(const FullPipe& pipe)
+{
+    for (int flip = 0; flip < 200; ++flip) {
+        DWORD mode = PIPE_READMODE_BYTE | (flip % 2 == 0 ? PIPE_WAIT : PIPE_NOWAIT);
+        SetNamedPipeHandleState(pipe.writer, &mode, nullptr, nullptr);
+        Sleep(flip % 3 == 0 ? 1 : 0);
+    }
+    return readAfter(pipe.reader, 0);
+}
+
+// The line as a reader receives it when `write` gives it to a full pipe put
+// in place of the standard handle `which`, whose mode flips meanwhile: after
+// the bytes that filled the pipe, whole and once.
+void expectWrittenAsTheModeFlips(DWORD which, void (*write)(std::string_view))
+{
+    const FullPipe pipe = fullNonBlockingPipe();
+    ASSERT_NE(pipe.writer, INVALID_HANDLE_VALUE);
+    const std::string_view line = "FILTER WAN PERMIT OUT * * *:1000\r\n";
+    std::string received;
+    std::thread reader([&pipe, &received] { received = flipModeThenRead(pipe); });
+    const HANDLE saved = GetStdHandle(which);
+    SetStdHandle(which, pipe.writer);
+    {
+        const Deadline deadline("the write to a pipe whose mode flips");
+        write(line);
+    }
+    SetStdHandle(which, saved);
+    CloseHandle(pipe.writer);
+    reader.join();
+    CloseHandle(pipe.reader);
+    EXPECT_EQ(received.find_first_not_of('f'), pipe.filled);
+    EXPECT_EQ(std::string_view(received).substr(std::min(pipe.filled, received.size())), line);
+}
+
 // A full pipe whose mode its reader flips between non-blocking and blocking
-// while the tool waits for room, as SetNamedPipeHandleState does: the line
-// and the report each arrive whole and once, after the bytes that filled
-// the pipe; neither is refused nor dropped.
+// while the tool waits for room: the line and the report each arrive whole
+// and once; neither is refused nor dropped. The flips race the writes: a few
+// rounds, so that a wrong answer to a flipped mode shows in nearly every run.
 TEST(PlatformWin32, FullPipeWhoseModeFlipsIsWaitedOut)
 {
-    const auto flipping = [](DWORD which, void (*write)(std::string_view)) {
-        const FullPipe pipe = fullNonBlockingPipe();
-        ASSERT_NE(pipe.writer, INVALID_HANDLE_VALUE);
-        const std::string_view line = "FILTER WAN PERMIT OUT * * *:1000\r\n";
-        std::string received;
-        std::thread reader([&pipe, &received] {
-            for (int flip = 0; flip < 200; ++flip) {
-                DWORD mode = PIPE_READMODE_BYTE | (flip % 2 == 0 ? PIPE_WAIT : PIPE_NOWAIT);
-                SetNamedPipeHandleState(pipe.writer, &mode, nullptr, nullptr);
-                Sleep(flip % 3 == 0 ? 1 : 0);
-            }
-            received = readAfter(pipe.reader, 0);
-        });
-        const HANDLE saved = GetStdHandle(which);
-        SetStdHandle(which, pipe.writer);
-        {
-            const Deadline deadline("the write to a pipe whose mode flips");
-            write(line);
-        }
-        SetStdHandle(which, saved);
-        CloseHandle(pipe.writer);
-        reader.join();
-        CloseHandle(pipe.reader);
-        EXPECT_EQ(received.find_first_not_of('f'), pipe.filled);
-        EXPECT_EQ(std::string_view(received).substr(std::min(pipe.filled, received.size())), line);
-    };
-    // The flips race the writes: a few rounds, so that a wrong answer to a
-    // flipped mode shows in nearly every run.
     for (int round = 0; round < 4; ++round) {
-        flipping(STD_OUTPUT_HANDLE, writeOutput);
-        flipping(STD_ERROR_HANDLE, writeOnStandardError);
+        expectWrittenAsTheModeFlips(STD_OUTPUT_HANDLE, writeOutput);
+        expectWrittenAsTheModeFlips(STD_ERROR_HANDLE, writeOnStandardError);
     }
 }
 
