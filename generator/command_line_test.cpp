@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "generator/test_lines.h"
-#include "generator/test_printers.h"
 #include "generator/test_places.h"
+#include "generator/test_printers.h"
 
 namespace {
 
