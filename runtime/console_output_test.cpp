@@ -19,7 +19,7 @@ using scripted::refuses;
 using scripted::takes;
 
 constexpr LinePlaces kPlaces{1332, 1336};
-constexpr std::string_view kText = "FILTER WAN PERMIT OUT * * *:1000";  // 32 bytes
+constexpr std::string_view kText = "any line's text, thirty-two long";  // 32 bytes
 
 // A refusal's report: its error and place.
 std::optional<RuntimeError> refusal(unsigned errorNumber, unsigned place)

@@ -411,7 +411,7 @@ template <typename Write> double expectFullPipeWaitedOut(DWORD which, Write writ
     if (pipe.reader == INVALID_HANDLE_VALUE || pipe.writer == INVALID_HANDLE_VALUE)
         return 0;
 
-    const std::string_view line = "FILTER WAN PERMIT OUT * * *:1000\r\n";
+    const std::string_view line = "any line of output, with its end\r\n";
     std::string received;
     std::thread slowReader([&] { received = readAfter(pipe.reader, stall); });
     const HANDLE saved = GetStdHandle(which);
@@ -576,7 +576,7 @@ void expectWrittenAsTheModeFlips(DWORD which, void (*write)(std::string_view))
 {
     const FullPipe pipe = fullNonBlockingPipe();
     ASSERT_NE(pipe.writer, INVALID_HANDLE_VALUE);
-    const std::string_view line = "FILTER WAN PERMIT OUT * * *:1000\r\n";
+    const std::string_view line = "any line of output, with its end\r\n";
     std::string received;
     std::thread reader([&pipe, &received] { received = flipModeThenRead(pipe); });
     const HANDLE saved = GetStdHandle(which);
