@@ -329,19 +329,30 @@ class InjectedWrites(TestCase):
 
     def test_waits_that_fail(self):
         # The output is full (EAGAIN) once, and the wait for it meets a
-        # fault: poll is interrupted and waits again; poll fails, and select
-        # waits, interrupted first; both fail, and the tool sleeps a moment
-        # before it writes again. /poll and /select name every call of the
-        # kind (ppoll, pselect6, _newselect and their time64 forms).
+        # fault: poll is interrupted and asked again; poll fails, and select
+        # waits, interrupted first and asked again; both fail, and the tool
+        # sleeps a moment before it writes again. The list and the status
+        # are the same whichever wait ran, so the trace shows which did:
+        # each wait between the full write and the next write, by its kind
+        # and its outcome. An interrupted wait that falls through to the
+        # next kind instead of being asked again shows there. /poll and
+        # /select name every call of the kind (ppoll, pselect6, _newselect
+        # and their time64 forms), /sleep nanosleep and clock_nanosleep.
         full = "inject=write:error=EAGAIN:when=2"
 
-        def check(*waits):
-            check_traced(self, [], [full, *waits], listing(), b"", SUCCESS)
+        def check(injected, expected_waits):
+            with tempfile.NamedTemporaryFile() as trace:
+                check_traced(self, [], ["trace=write,/poll,/select,/sleep", full, *injected],
+                             listing(), b"", SUCCESS, trace=trace.name)
+                self.assertEqual(waits_after_the_full_write(trace.name), expected_waits,
+                                 f"the waits after a full output, strace {' '.join(injected)}")
 
         check_table(self, [
-            ("inject=/poll:error=EINTR:when=1",),
-            ("inject=/poll:error=EINVAL", "inject=/select:error=EINTR:when=1"),
-            ("inject=/poll:error=EINVAL", "inject=/select:error=EINVAL"),
+            (["inject=/poll:error=EINTR:when=1"], [("poll", "EINTR"), ("poll", "ready")]),
+            (["inject=/poll:error=EINVAL", "inject=/select:error=EINTR:when=1"],
+             [("poll", "EINVAL"), ("select", "EINTR"), ("select", "ready")]),
+            (["inject=/poll:error=EINVAL", "inject=/select:error=EINVAL"],
+             [("poll", "EINVAL"), ("select", "EINVAL"), ("sleep", "done")]),
         ], check)
 
     def test_interrupted_partly_taken_and_untaken_report(self):
@@ -384,6 +395,24 @@ def check_traced(test, args, expressions, *expected, trace="/dev/null"):
     strace_options = [option for expression in expressions for option in ("-e", expression)]
     check_outcome(test, f"{shown_command(args)}, strace {' '.join(strace_options)}",
                   run_traced(args, strace_options, trace), expected)
+
+
+def waits_after_the_full_write(trace):
+    """The calls in a strace log between the first write refused as full
+    and the next write: (kind, outcome) each, the kind poll, select or
+    sleep, the outcome the error's name, or "ready" or "done"."""
+    with open(trace) as log:
+        calls = re.findall(r"^(\w+)\(.*\)\s+= (-?\d+)(?: (E[A-Z]+))?", log.read(), re.M)
+    names = [name for name, _, _ in calls]
+    full = next(k for k, (name, _, error) in enumerate(calls)
+                if name == "write" and error == "EAGAIN")
+    end = names.index("write", full + 1) if "write" in names[full + 1:] else len(calls)
+    kinds = {"poll": "ready", "select": "ready", "sleep": "done"}
+    waits = []
+    for name, result, error in calls[full + 1:end]:
+        kind = next((kind for kind in kinds if kind in name), name)
+        waits.append((kind, error if result == "-1" else kinds[kind]))
+    return waits
 
 
 def writes(trace):
