@@ -17,14 +17,18 @@ import tempfile
 import time
 import unittest
 
-from harness import (RUNNER, STALL, STALLED_PROCESSOR_TIME, STRACE, WINDOWS, Started, TestCase,
-                     check_outcome, check_run, check_table, command, failing_waits, fill, main,
-                     non_blocking_pipe, only_on, only_where, run, run_traced, shown_command, stalled_run,
-                     traced)
-from oracle import (COMMAND_LINE_ERROR, COMMENT_PLACES, DEFAULT_COUNT, HELP_SCREEN,
-                    HELP_SCREEN_PLACES, NO_NUMBER, NO_NUMBER_PLACES, RUNTIME_ERROR,
+from harness import (RUNNER, STALL, STALLED_PROCESSOR_TIME, STRACE, TARGET, WINDOWS, Started,
+                     TestCase, check_outcome, check_run, check_table, command, differences,
+                     failing_waits, fill, main, non_blocking_pipe, only_on, only_where, run,
+                     run_in_parallel, run_traced, shown_command, stalled_run, traced, windows_path)
+from oracle import (ALONE_TOO_BIG, COMMAND_LINE_ERROR, COMMENT_PLACES, DEFAULT_COUNT,
+                    HELP_SCREEN, HELP_SCREEN_PLACES, NO_NUMBER, NO_NUMBER_PLACES, RUNTIME_ERROR,
                     STATEMENT_PLACES, SUCCESS, TOO_MANY, TOO_MANY_PLACES, TWO_NUMBERS,
                     TWO_NUMBERS_PLACES, listing, report)
+
+# Runs a Windows program on a full pipe whose mode it keeps flipping
+# (tests/blackbox/flip_pipe_win32.cpp).
+FLIP_PIPE = os.environ.get("KORVELIX_FLIP_PIPE")
 
 
 class ClosedAndFullOutputs(TestCase):
@@ -147,6 +151,41 @@ class Waits(TestCase):
             ("the screen full, poll and select failing", ["40000"], "stderr", subprocess.PIPE,
              failing_waits("poll", "select"), (b"", report(6, 1170), RUNTIME_ERROR)),
         ], lambda *row: check_wait(self, *row), side_by_side=True)
+
+
+    @only_on("windows", "only a Windows pipe has a mode its reader can change")
+    @unittest.skipUnless(FLIP_PIPE, "needs the flipping launcher (KORVELIX_FLIP_PIPE)")
+    def test_a_full_pipe_whose_mode_flips(self):
+        # The pipe is full and non-blocking when the tool starts; its reader
+        # then takes 2 KiB about every millisecond and flips the mode between
+        # non-blocking and blocking all the while, so that a write which
+        # took nothing may meet a blocking pipe by the time the tool looks.
+        # Taking nothing still means no room yet: the list comes whole, the
+        # report is not dropped. Lines of 1 KiB meet the full pipe at nearly
+        # every line; the report is a single write and meets it once, so it
+        # is run many times.
+        name = b"N" * 1000
+
+        def check(what, stream, args, expected, runs):
+            argv = [*RUNNER, FLIP_PIPE, stream, windows_path(TARGET), *map(os.fsdecode, args)]
+
+            def one_run(_):
+                with Started(args, argv=argv, shown=f"{shown_command(args)}, {what}",
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE) as started:
+                    stdout, stderr = started.communicate()
+                    return differences((stdout, stderr, started.wait()), expected)
+
+            failed = [differing for differing in run_in_parallel(one_run, range(runs))
+                      if differing]
+            if failed:
+                self.fail("\n  ".join([f"{shown_command(args)}, {what}: {len(failed)} of {runs} "
+                                       "runs differ, the first:", *failed[0]]))
+
+        check_table(self, [
+            ("the list on the flipping pipe", "output", [name], (listing(name), b"", SUCCESS), 4),
+            ("the report on the flipping pipe", "error", ["40000"],
+             (b"", report(6, 1170), RUNTIME_ERROR), 60),
+        ], check)
 
 
 def check_with_the_far_end_gone(test, opened, *expected):
