@@ -31,7 +31,7 @@ constexpr DWORD kPipeCapacity = 4096;
 // How much the reader takes at a time, about every millisecond, and how long
 // it reads nothing at first: the program's start under Wine takes less.
 constexpr DWORD kReadSize = 2048;
-constexpr DWORD kFirstReadAfterMs = 1000;
+constexpr DWORD kFirstReadAfterMs = 700;
 constexpr char kFill = 'f';
 
 int fail(const char* what)
@@ -110,88 +110,112 @@ bool writeAll(HANDLE handle, const std::string& bytes)
     return true;
 }
 
+struct Pipe {
+    HANDLE reader = INVALID_HANDLE_VALUE;
+    HANDLE writer = INVALID_HANDLE_VALUE;
+};
+
+// A pipe of kPipeCapacity bytes whose writing end the program inherits,
+// filled and non-blocking; `filled` is what it holds.
+const char* makeFullPipe(Pipe& pipe, std::size_t& filled)
+{
+    const std::wstring name =
+        L"\\\\.\\pipe\\korvelix-flip-" + std::to_wstring(GetCurrentProcessId());
+    pipe.reader =
+        CreateNamedPipeW(name.c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_READMODE_BYTE, 1,
+                         kPipeCapacity, kPipeCapacity, 0, nullptr);
+    if (pipe.reader == INVALID_HANDLE_VALUE)
+        return "cannot make the pipe";
+    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+    pipe.writer =
+        CreateFileW(name.c_str(), GENERIC_WRITE, 0, &inherited, OPEN_EXISTING, 0, nullptr);
+    if (pipe.writer == INVALID_HANDLE_VALUE)
+        return "cannot open the pipe's writing end";
+    if (ConnectNamedPipe(pipe.reader, nullptr) == FALSE && GetLastError() != ERROR_PIPE_CONNECTED)
+        return "cannot connect the pipe";
+    if (!setMode(pipe.writer, PIPE_NOWAIT))
+        return "cannot make the pipe non-blocking";
+    const std::string fill(64, kFill);
+    filled = 0;
+    for (;;) {
+        DWORD length = 0;
+        if (WriteFile(pipe.writer, fill.data(), static_cast<DWORD>(fill.size()), &length,
+                      nullptr) == FALSE)
+            return "cannot fill the pipe";
+        if (length == 0)
+            return nullptr;
+        filled += length;
+    }
+}
+
+// Reads the pipe slowly, flipping its mode all the while, until the
+// program has ended; then the rest. Its exit status in `status`.
+const char* readWhileFlipping(Pipe& pipe, HANDLE program, std::string& received, DWORD& status)
+{
+    Flipper flipper{pipe.writer};
+    const HANDLE flipping = CreateThread(nullptr, 0, flipModes, &flipper, 0, nullptr);
+    if (flipping == nullptr)
+        return "cannot start flipping the pipe's mode";
+    const ULONGLONG firstRead = GetTickCount64() + kFirstReadAfterMs;
+    DWORD waited = WAIT_TIMEOUT;
+    bool readable = true;
+    while (readable && (waited = WaitForSingleObject(program, 1)) == WAIT_TIMEOUT)
+        readable = GetTickCount64() < firstRead || readWhatIsThere(pipe.reader, received);
+    flipper.stop.store(true);
+    WaitForSingleObject(flipping, INFINITE);
+    CloseHandle(flipping);
+    CloseHandle(pipe.writer);
+    if (!readable)
+        return "cannot read the pipe";
+    if (waited != WAIT_OBJECT_0 || GetExitCodeProcess(program, &status) == FALSE)
+        return "cannot wait for the program";
+    if (flipper.flips.load() == 0)
+        return "the pipe's mode never changed";
+    if (!readToTheEnd(pipe.reader, received))
+        return "cannot read the pipe to its end";
+    return nullptr;
+}
+
 }  // namespace
 
 int main()
 {
     int count = 0;
     LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
-    if (arguments == nullptr || count < 3 ||
-        (std::wstring(arguments[1]) != L"output" && std::wstring(arguments[1]) != L"error"))
+    const std::wstring stream = arguments != nullptr && count >= 3 ? arguments[1] : L"";
+    if (stream != L"output" && stream != L"error")
         return fail("usage: flip_pipe_win32.exe output|error PROGRAM [ARGUMENT...]");
-    const bool onOutput = std::wstring(arguments[1]) == L"output";
+    const bool onOutput = stream == L"output";
     const std::wstring program = arguments[2];
     std::wstring commandLine = L"\"" + program + L"\"";
     for (int i = 3; i < count; ++i)
         commandLine += std::wstring(L" ") + arguments[i];
     LocalFree(arguments);
 
-    const std::wstring name =
-        L"\\\\.\\pipe\\korvelix-flip-" + std::to_wstring(GetCurrentProcessId());
-    const HANDLE reader =
-        CreateNamedPipeW(name.c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_READMODE_BYTE, 1,
-                         kPipeCapacity, kPipeCapacity, 0, nullptr);
-    if (reader == INVALID_HANDLE_VALUE)
-        return fail("cannot make the pipe");
-    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
-    const HANDLE writer =
-        CreateFileW(name.c_str(), GENERIC_WRITE, 0, &inherited, OPEN_EXISTING, 0, nullptr);
-    if (writer == INVALID_HANDLE_VALUE)
-        return fail("cannot open the pipe's writing end");
-    if (ConnectNamedPipe(reader, nullptr) == FALSE && GetLastError() != ERROR_PIPE_CONNECTED)
-        return fail("cannot connect the pipe");
-
-    // Full, and non-blocking when the program starts.
-    if (!setMode(writer, PIPE_NOWAIT))
-        return fail("cannot make the pipe non-blocking");
-    const std::string fill(64, kFill);
+    Pipe pipe;
     std::size_t filled = 0;
-    for (;;) {
-        DWORD length = 0;
-        if (WriteFile(writer, fill.data(), static_cast<DWORD>(fill.size()), &length, nullptr) ==
-            FALSE)
-            return fail("cannot fill the pipe");
-        if (length == 0)
-            break;
-        filled += length;
-    }
+    if (const char* failure = makeFullPipe(pipe, filled))
+        return fail(failure);
 
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = onOutput ? writer : GetStdHandle(STD_OUTPUT_HANDLE);
-    startup.hStdError = onOutput ? GetStdHandle(STD_ERROR_HANDLE) : writer;
+    startup.hStdOutput = onOutput ? pipe.writer : GetStdHandle(STD_OUTPUT_HANDLE);
+    startup.hStdError = onOutput ? GetStdHandle(STD_ERROR_HANDLE) : pipe.writer;
     PROCESS_INFORMATION started{};
     if (CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
                        nullptr, &startup, &started) == FALSE)
         return fail("cannot start the program");
     CloseHandle(started.hThread);
 
-    Flipper flipper{writer};
-    const HANDLE flipping = CreateThread(nullptr, 0, flipModes, &flipper, 0, nullptr);
-    if (flipping == nullptr)
-        return fail("cannot start flipping the pipe's mode");
     std::string received;
-    const ULONGLONG firstRead = GetTickCount64() + kFirstReadAfterMs;
-    DWORD waited = WAIT_TIMEOUT;
-    while ((waited = WaitForSingleObject(started.hProcess, 1)) == WAIT_TIMEOUT)
-        if (GetTickCount64() >= firstRead && !readWhatIsThere(reader, received))
-            return fail("cannot read the pipe");
-    flipper.stop.store(true);
-    WaitForSingleObject(flipping, INFINITE);
-    CloseHandle(flipping);
-    CloseHandle(writer);
     DWORD status = kLauncherFailed;
-    if (waited != WAIT_OBJECT_0 || GetExitCodeProcess(started.hProcess, &status) == FALSE)
-        return fail("cannot wait for the program");
+    if (const char* failure = readWhileFlipping(pipe, started.hProcess, received, status))
+        return fail(failure);
     CloseHandle(started.hProcess);
-    if (!readToTheEnd(reader, received))
-        return fail("cannot read the pipe to its end");
     if (received.size() < filled || received.find_first_not_of(kFill) < filled)
         return fail("the pipe lost what filled it");
-    if (flipper.flips.load() == 0)
-        return fail("the pipe's mode never changed");
     if (!writeAll(GetStdHandle(onOutput ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE),
                   received.substr(filled)))
         return fail("cannot hand on what the program wrote");

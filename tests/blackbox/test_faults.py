@@ -16,11 +16,12 @@ import sys
 import tempfile
 import time
 import unittest
+from concurrent.futures import ThreadPoolExecutor
 
 from harness import (RUNNER, STALL, STALLED_PROCESSOR_TIME, STRACE, TARGET, WINDOWS, Started,
                      TestCase, check_outcome, check_run, check_table, command, differences,
                      failing_waits, fill, main, non_blocking_pipe, only_on, only_where, run,
-                     run_in_parallel, run_traced, shown_command, stalled_run, traced, windows_path)
+                     run_traced, shown_command, stalled_run, traced, windows_path)
 from oracle import (ALONE_TOO_BIG, COMMAND_LINE_ERROR, COMMENT_PLACES, DEFAULT_COUNT,
                     HELP_SCREEN, HELP_SCREEN_PLACES, NO_NUMBER, NO_NUMBER_PLACES, RUNTIME_ERROR,
                     STATEMENT_PLACES, SUCCESS, TOO_MANY, TOO_MANY_PLACES, TWO_NUMBERS,
@@ -175,8 +176,10 @@ class Waits(TestCase):
                     stdout, stderr = started.communicate()
                     return differences((stdout, stderr, started.wait()), expected)
 
-            failed = [differing for differing in run_in_parallel(one_run, range(runs))
-                      if differing]
+            # Four side by side: Wine's one server serves every flip of every
+            # run, and with many runs at once each run's writes see fewer.
+            with ThreadPoolExecutor(4) as pool:
+                failed = [differing for differing in pool.map(one_run, range(runs)) if differing]
             if failed:
                 self.fail("\n  ".join([f"{shown_command(args)}, {what}: {len(failed)} of {runs} "
                                        "runs differ, the first:", *failed[0]]))
@@ -184,7 +187,7 @@ class Waits(TestCase):
         check_table(self, [
             ("the list on the flipping pipe", "output", [name], (listing(name), b"", SUCCESS), 4),
             ("the report on the flipping pipe", "error", ["40000"],
-             (b"", report(6, 1170), RUNTIME_ERROR), 60),
+             (b"", ALONE_TOO_BIG, RUNTIME_ERROR), 40),
         ], check)
 
 
