@@ -20,8 +20,8 @@ from concurrent.futures import ThreadPoolExecutor
 
 from harness import (RUNNER, STALL, STALLED_PROCESSOR_TIME, STRACE, TARGET, WINDOWS, Started,
                      TestCase, check_outcome, check_run, check_table, command, differences,
-                     failing_waits, fill, main, non_blocking_pipe, only_on, only_where, run,
-                     run_traced, shown_command, stalled_run, traced, windows_path)
+                     failing_waits, failure, fill, main, non_blocking_pipe, only_on, only_where,
+                     run, run_traced, shown_command, stalled_run, traced, windows_path)
 from oracle import (ALONE_TOO_BIG, COMMAND_LINE_ERROR, COMMENT_PLACES, DEFAULT_COUNT,
                     HELP_SCREEN, HELP_SCREEN_PLACES, NO_NUMBER, NO_NUMBER_PLACES, RUNTIME_ERROR,
                     STATEMENT_PLACES, SUCCESS, TOO_MANY, TOO_MANY_PLACES, TWO_NUMBERS,
@@ -181,8 +181,10 @@ class Waits(TestCase):
             with ThreadPoolExecutor(4) as pool:
                 failed = [differing for differing in pool.map(one_run, range(runs)) if differing]
             if failed:
-                self.fail("\n  ".join([f"{shown_command(args)}, {what}: {len(failed)} of {runs} "
-                                       "runs differ, the first:", *failed[0]]))
+                account = f"{shown_command(args)}, {what}: {len(failed)} of {runs} runs differ"
+                summary = "; ".join(part.split("\n", 1)[0].removesuffix(":") for part in failed[0])
+                raise failure(self, "\n  ".join([account + ", the first:", *failed[0]]),
+                              f"{account}, the first: {summary}")
 
         check_table(self, [
             ("the list on the flipping pipe", "output", [name], (listing(name), b"", SUCCESS), 4),
