@@ -57,12 +57,10 @@ struct Flipper {
 DWORD WINAPI flipModes(void* parameter)
 {
     auto& flipper = *static_cast<Flipper*>(parameter);
-    bool blocking = false;
-    while (!flipper.stop.load()) {
-        blocking = !blocking;
-        if (setMode(flipper.pipe, blocking ? PIPE_WAIT : PIPE_NOWAIT))
+    // Blocking first: the pipe is non-blocking when the program starts.
+    while (!flipper.stop.load())
+        if (setMode(flipper.pipe, flipper.flips.load() % 2 == 0 ? PIPE_WAIT : PIPE_NOWAIT))
             flipper.flips.fetch_add(1);
-    }
     return 0;
 }
 
