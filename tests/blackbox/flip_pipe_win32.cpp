@@ -15,6 +15,7 @@
 // error, the same stream it came from; the program's exit status is the
 // launcher's. The launcher's own failures end with 125 and a message.
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdio>
 #include <string>
@@ -33,6 +34,9 @@ constexpr DWORD kPipeCapacity = 4096;
 constexpr DWORD kReadSize = 2048;
 constexpr DWORD kFirstReadAfterMs = 700;
 constexpr char kFill = 'f';
+// Threads that flip the mode, all at once: more of them leave a busy Wine
+// server more flips between a write and the tool's look at the mode.
+constexpr std::size_t kFlippers = 3;
 
 int fail(const char* what)
 {
@@ -151,17 +155,22 @@ const char* makeFullPipe(Pipe& pipe, std::size_t& filled)
 const char* readWhileFlipping(Pipe& pipe, HANDLE program, std::string& received, DWORD& status)
 {
     Flipper flipper{pipe.writer};
-    const HANDLE flipping = CreateThread(nullptr, 0, flipModes, &flipper, 0, nullptr);
-    if (flipping == nullptr)
-        return "cannot start flipping the pipe's mode";
+    std::array<HANDLE, kFlippers> flipping{};
+    for (HANDLE& thread : flipping) {
+        thread = CreateThread(nullptr, 0, flipModes, &flipper, 0, nullptr);
+        if (thread == nullptr)
+            return "cannot start flipping the pipe's mode";
+    }
     const ULONGLONG firstRead = GetTickCount64() + kFirstReadAfterMs;
     DWORD waited = WAIT_TIMEOUT;
     bool readable = true;
     while (readable && (waited = WaitForSingleObject(program, 1)) == WAIT_TIMEOUT)
         readable = GetTickCount64() < firstRead || readWhatIsThere(pipe.reader, received);
     flipper.stop.store(true);
-    WaitForSingleObject(flipping, INFINITE);
-    CloseHandle(flipping);
+    for (const HANDLE thread : flipping) {
+        WaitForSingleObject(thread, INFINITE);
+        CloseHandle(thread);
+    }
     CloseHandle(pipe.writer);
     if (!readable)
         return "cannot read the pipe";
