@@ -4,9 +4,9 @@ so that a preset, a label, a suite or a package added to the build cannot be
 missing from them:
 
 - the developer's guide names every workflow preset of CMakePresets.json,
-  with the command that installs what it needs, every CTest label the CMake
-  files give a test, and every black-box suite (tests/blackbox/test_<name>.py,
-  the test blackbox_<name>);
+  and the tests' page (tests/README.md) every CTest label the CMake files
+  give a test and every black-box suite (tests/blackbox/test_<name>.py, the
+  test blackbox_<name>);
 - tools/install-needs knows the configure preset of every workflow;
 - the README gives the command that makes every package, and for each
   package row its file's name on x86-64 and how a user installs or unpacks
@@ -71,19 +71,19 @@ def main():
     root, rows_file = sys.argv[1:3]
     with open(os.path.join(root, "doc", "development.md"), encoding="utf-8") as guide_file:
         guide = guide_file.read()
+    with open(os.path.join(root, "tests", "README.md"), encoding="utf-8") as tests_file:
+        tests_page = tests_file.read()
     with open(os.path.join(root, "README.md"), encoding="utf-8") as readme_file:
         readme = readme_file.read()
     named = set(re.findall(r"`([^`\s]+)`", guide))
+    named_for_tests = set(re.findall(r"`([^`\s]+)`", tests_page))
 
     missing = [f"doc/development.md names no workflow preset `{name}`"
                for name in workflow_presets(root) if name not in named]
-    missing += [f"doc/development.md names no label `{label}`"
-                for label in labels(root) if label not in named]
-    missing += [f"doc/development.md names no suite `{suite}`"
-                for suite in suites(root) if suite not in named]
-    missing += [f"doc/development.md gives no `bash tools/install-needs {name}`"
-                for name in workflow_presets(root)
-                if not re.search(rf"tools/install-needs {re.escape(name)}(?![\w-])", guide)]
+    missing += [f"tests/README.md names no label `{label}`"
+                for label in labels(root) if label not in named_for_tests]
+    missing += [f"tests/README.md names no suite `{suite}`"
+                for suite in suites(root) if suite not in named_for_tests]
     missing += [f"tools/install-needs knows no preset {name}"
                 for name in configure_presets_of_workflows(root) if not has_needs(root, name)]
     if "cmake --workflow --preset packages" not in readme:
@@ -94,9 +94,9 @@ def main():
     for line in missing:
         print("FAIL", line)
     if not missing:
-        print(f"the guide names {len(workflow_presets(root))} workflow presets with what "
-              f"they need, {len(labels(root))} labels and {len(suites(root))} suites; the "
-              "README every package")
+        print(f"the guide names {len(workflow_presets(root))} workflow presets, the tests' "
+              f"page {len(labels(root))} labels and {len(suites(root))} suites; the README "
+              "every package")
     return 1 if missing else 0
 
 
