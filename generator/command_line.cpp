@@ -99,12 +99,12 @@ void upperCaseWord(std::span<char> word)
             if (byte != kUtf8LatinLead)
                 continue;
             auto& second = reinterpret_cast<unsigned char&>(word[++i]);
-            const AccentedLetter* const letter =
+            const auto letter =
                 std::ranges::find(kAccentedLetters, second, &AccentedLetter::utf8Small);
             if (letter != kAccentedLetters.end())
                 second = static_cast<unsigned char>(second - kUtf8CapitalOffset);
         } else {
-            const AccentedLetter* const letter =
+            const auto letter =
                 std::ranges::find(kAccentedLetters, byte, &AccentedLetter::cp437Small);
             if (letter != kAccentedLetters.end())
                 byte = letter->cp437Capital;
