@@ -4,7 +4,12 @@
 # their packages already: cmake/Needs.cmake).
 set(missing)
 
-find_package(GTest QUIET)
+# The WebAssembly build has no unit tests (tests/CMakeLists.txt).
+if(WASI)
+  set(GTest_FOUND ON)
+else()
+  find_package(GTest QUIET)
+endif()
 # Debian's googletest package ships the sources only, and a cross build
 # compiles them for its own target.
 if(NOT GTest_FOUND AND NOT EXISTS /usr/src/googletest/CMakeLists.txt)
