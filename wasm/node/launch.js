@@ -26,9 +26,12 @@ function loadWasi() {
 // Node gives a script its arguments as text, each byte that is no UTF-8
 // replaced by U+FFFD. On Linux /proc/self/cmdline holds the bytes, each
 // argument ended by a NUL; its last `words.length` arguments are the
-// tool's, taken only where they read as the very words Node gave.
+// tool's, taken only where they read as the very words Node gave. Words
+// without U+FFFD are their bytes already, and the file is not read.
 function argumentBytes(words) {
   const given = words.map((word) => Buffer.from(word, 'utf8'));
+  if (!words.some((word) => word.includes('\uFFFD')))
+    return given;
   let line;
   try {
     line = fs.readFileSync('/proc/self/cmdline');
@@ -95,7 +98,18 @@ function run(modulePath, words) {
   const memory = () => instance.exports.memory;
   const calls = { ...wasi.wasiImport, ...argumentCalls(args, memory) };
   const module = new WebAssembly.Module(fs.readFileSync(modulePath));
-  instance = new WebAssembly.Instance(module, { wasi_snapshot_preview1: calls });
+  try {
+    instance = new WebAssembly.Instance(module, { wasi_snapshot_preview1: calls });
+  } catch (error) {
+    // Node reserves the module's memory as it makes the instance; under a
+    // low limit on the address space it cannot. The tool never started:
+    // the status of a command that cannot run.
+    if (!(error instanceof RangeError))
+      throw error;
+    fs.writeSync(2, `korvelix: Node.js cannot start the tool: ${error.message}\n`);
+    process.exitCode = 126;
+    return;
+  }
   process.exitCode = wasi.start(instance);
 }
 

@@ -12,6 +12,7 @@ must leave the list whole, as it does the native tool's.
 
 import fcntl
 import os
+import resource
 import signal
 import subprocess
 import sys
@@ -113,6 +114,15 @@ class InstalledPackage(unittest.TestCase):
         self.assertTrue(received == expected[0],
                         f"the list after the breaks: {len(received)} bytes, the native "
                         f"{len(expected[0])}")
+
+    def test_too_little_address_space_is_said_in_one_line(self):
+        # Node reserves the module's memory in more address space than this.
+        def limit():
+            resource.setrlimit(resource.RLIMIT_AS, (4 << 30, 4 << 30))
+
+        stdout, stderr, status = run(self.command, ["WAN", "3"], preexec_fn=limit)
+        self.assertEqual((stdout, status), (b"", 126), "standard output, status")
+        self.assertRegex(stderr, rb"\Akorvelix: [^\n]+\n\Z", "standard error")
 
 
 if __name__ == "__main__":
