@@ -2,11 +2,13 @@
 # bits it is to have whatever the umask and the checkout gave them, so that
 # any copy of the sources packs the same bytes (npm pack fixes the times):
 #
-#   cmake -DNPM=npm -DFOLDER=DIR -DDESTINATION=DIR -DCOMMAND=FILE
+#   cmake -DNPM=npm -DFOLDER=DIR -DTARBALL=FILE -DCOMMAND=FILE
 #         "-DFILES=FILE;..." -P wasm/node/pack.cmake
 #
 # FOLDER is made afresh, so that nothing left from an earlier build is
 # packed; COMMAND, the package's bin, is the one file executable by all.
+# npm names the tarball after the version of three numbers that it wants;
+# it is renamed TARBALL, the name of the project's version.
 file(REMOVE_RECURSE ${FOLDER})
 file(MAKE_DIRECTORY ${FOLDER})
 foreach(source IN LISTS FILES COMMAND)
@@ -19,7 +21,12 @@ foreach(source IN LISTS FILES COMMAND)
   file(COPY_FILE ${source} ${FOLDER}/${name})
   file(CHMOD ${FOLDER}/${name} PERMISSIONS ${mode})
 endforeach()
+set(packed ${FOLDER}/../packed)
+file(REMOVE_RECURSE ${packed})
+file(MAKE_DIRECTORY ${packed})
 execute_process(
-  COMMAND ${NPM} pack --silent --offline --cache ${FOLDER}/../cache --pack-destination ${DESTINATION}
+  COMMAND ${NPM} pack --silent --offline --cache ${FOLDER}/../cache --pack-destination ${packed}
           ${FOLDER}
   OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+file(GLOB made ${packed}/*.tgz)
+file(RENAME ${made} ${TARBALL})
