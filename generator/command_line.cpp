@@ -3,7 +3,7 @@
 #include "generator/command_line.h"
 
 #include <algorithm>
-#include <array>
+#include <iterator>
 #include <span>
 
 #include "runtime/console_output.h"
@@ -71,10 +71,12 @@ bool isValidUtf8(std::string_view text)
 
 // The accented small letters and their capitals: as code page 437 bytes, and
 // as the second byte of their UTF-8 form (C3 xx), whose capital is xx - 32.
+// A plain array, whose std::ranges::find gives a pointer in every standard
+// library (a std::array's iterator is a class in some).
 struct AccentedLetter {
     unsigned char cp437Small, cp437Capital, utf8Small;
 };
-constexpr std::array<AccentedLetter, 7> kAccentedLetters{{
+constexpr AccentedLetter kAccentedLetters[]{
     {0x84, 0x8E, 0xA4},  // ä Ä
     {0x94, 0x99, 0xB6},  // ö Ö
     {0x81, 0x9A, 0xBC},  // ü Ü
@@ -82,7 +84,7 @@ constexpr std::array<AccentedLetter, 7> kAccentedLetters{{
     {0xA4, 0xA5, 0xB1},  // ñ Ñ
     {0x86, 0x8F, 0xA5},  // å Å
     {0x87, 0x80, 0xA7},  // ç Ç
-}};
+};
 constexpr unsigned char kUtf8LatinLead = 0xC3;
 constexpr unsigned char kUtf8CapitalOffset = 0x20;
 
@@ -99,14 +101,14 @@ void upperCaseWord(std::span<char> word)
             if (byte != kUtf8LatinLead)
                 continue;
             auto& second = reinterpret_cast<unsigned char&>(word[++i]);
-            const auto letter =
+            const AccentedLetter* const letter =
                 std::ranges::find(kAccentedLetters, second, &AccentedLetter::utf8Small);
-            if (letter != kAccentedLetters.end())
+            if (letter != std::end(kAccentedLetters))
                 second = static_cast<unsigned char>(second - kUtf8CapitalOffset);
         } else {
-            const auto letter =
+            const AccentedLetter* const letter =
                 std::ranges::find(kAccentedLetters, byte, &AccentedLetter::cp437Small);
-            if (letter != kAccentedLetters.end())
+            if (letter != std::end(kAccentedLetters))
                 byte = letter->cp437Capital;
         }
     }
