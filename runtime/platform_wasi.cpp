@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include <poll.h>
+#include <time.h>
 #include <unistd.h>
 
 std::optional<std::span<char>> readCommandLine(int argc, char** argv, std::span<char> storage)
@@ -59,8 +60,10 @@ void waitForRoom(int descriptor)
     pollfd output{descriptor, POLLOUT, 0};
     int ready = 0;
     while ((ready = poll(&output, 1, -1)) < 0 && errno == EINTR) {}
-    if (ready < 0)
-        static_cast<void>(usleep(1000));
+    if (ready < 0) {
+        timespec millisecond{0, 1'000'000};
+        static_cast<void>(nanosleep(&millisecond, nullptr));
+    }
 }
 
 }  // namespace
