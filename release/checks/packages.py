@@ -11,7 +11,7 @@ linter on the .deb and the .rpm; and the folder's SHA256SUMS.
     packages.py FORMAT FOLDER GATHERED [--source-date-epoch N]
     packages.py lintian|rpmlint|sums FOLDER GATHERED
 
-FORMAT is a row's format (archive, deb, rpm, zip): every package of that
+FORMAT is a row's format (archive, deb, rpm, zip, npm): every package of that
 row in FOLDER is checked; a format without a reader here fails. Exit
 status 0 when every check holds, 1 with each failure on its own line, 77
 when a tool a check needs is missing or no package of the row was made.
@@ -37,7 +37,10 @@ from harness import Started, differences, listing  # noqa: E402
 
 # Where each kind of member comes from, in the sources.
 SOURCE_OF = {"manual page": "doc/korvelix.1", "readme": "README.md", "licence": "LICENSE",
-             "changelog": "release/changelog"}
+             "changelog": "release/changelog", "npm command": "wasm/node/korvelix.js",
+             "npm launcher": "wasm/node/launch.js", "npm readme": "wasm/node/README.md"}
+# The kinds of member that the build makes and the format's reader checks.
+MADE_BY_THE_BUILD = ("module", "npm manifest")
 # What CPack writes when it is told no summary or description.
 PLACEHOLDERS = ["no package description available", "This is an installer created using CPack"]
 # What Debian's rpm says at every install and erase, whatever the package.
@@ -150,7 +153,7 @@ def content_failures(package, files, scratch):
                 first = licence.read().split(b"\n\nPermission", 1)[1].split(b"\n", 1)[0]
             if b"License: Expat" not in data or first not in data:
                 failures.append(f"{path} does not carry LICENSE's licence")
-        else:
+        elif source_kind not in MADE_BY_THE_BUILD:
             with open(os.path.join(SOURCES, SOURCE_OF[source_kind]), "rb") as source:
                 if source.read() != data:
                     failures.append(f"{path} differs from {SOURCE_OF[source_kind]}")
@@ -337,7 +340,44 @@ def rpm_header_failures(package):
     return failures + list_failures(package.name, files, expected)
 
 
-READERS = {"archive": read_archive, "zip": read_zip, "deb": read_deb, "rpm": read_rpm}
+def read_npm(package, scratch):
+    """The npm tarball: its files under package/, the command alone
+    executable, every time npm's fixed one; its manifest's name, version,
+    command and Node.js; then installed by npm offline into an empty prefix,
+    and its command run as the row says."""
+    needs("npm")
+    with tarfile.open(package.path) as archive:
+        members = archive.getmembers()
+        files = {m.name: archive.extractfile(m).read() for m in members if m.isfile()}
+    failures = [f"{m.name} is outside the folder package/" for m in members
+                if not m.name.startswith("package/")]
+    command = next((path for path, kind in package.holds().items() if kind == "npm command"), "")
+    failures += [f"{m.name} has mode {m.mode:o}, not {0o755 if m.name == command else 0o644:o}"
+                 for m in members if m.mode != (0o755 if m.name == command else 0o644)]
+    if len({m.mtime for m in members}) > 1:
+        failures.append("its files have different times: the tarball tells when it was made")
+    manifest = json.loads(files.get("package/package.json", b"{}"))
+    expected = {"name": "korvelix", "bin": {"korvelix": command.removeprefix("package/")},
+                "license": "MIT", "engines": {"node": ">=20"}}
+    failures += [f"package.json gives {key} {manifest.get(key)!r}, not {value!r}"
+                 for key, value in expected.items() if manifest.get(key) != value]
+    if not manifest.get("version", "").startswith(package.names["version"] + "."):
+        failures.append(f"package.json gives version {manifest.get('version')!r}, not "
+                        f"{package.names['version']} in npm's three numbers")
+    if not files.get("package/korvelix.wasm", b"").startswith(b"\0asm"):
+        failures.append("package/korvelix.wasm is no WebAssembly module")
+    prefix = os.path.join(scratch, "prefix")
+    installed = subprocess.run(
+        ["npm", "install", "-g", "--offline", "--no-audit", "--no-fund", "--prefix", prefix,
+         "--cache", os.path.join(scratch, "cache"), package.path],
+        capture_output=True, text=True, timeout=120, cwd=scratch)
+    if installed.returncode != 0:
+        return files, failures + [f"{package.row['install']} failed: {installed.stderr}"]
+    return files, failures + run_failures(package, os.path.join(prefix, "bin", "korvelix"))
+
+
+READERS = {"archive": read_archive, "zip": read_zip, "deb": read_deb, "rpm": read_rpm,
+           "npm": read_npm}
 
 
 def check_row(options, format_name):
