@@ -181,7 +181,7 @@ class Differential(TestCase):
                  for position in range(len(POSITIONS) if len(word) <= 30000 else 1)]
         check_words(self, cases)
 
-    @only_on("linux", "Windows command lines end at 32,767 characters")
+    @only_on("linux wasm", "Windows command lines end at 32,767 characters")
     def test_longest_words(self):
         # A word that fills the whole command text: `fill` between `start`
         # and `end`; an exponent of five digits makes up for the fill.

@@ -18,10 +18,11 @@ import time
 import unittest
 from concurrent.futures import ThreadPoolExecutor
 
-from harness import (RUNNER, STALL, STALLED_PROCESSOR_TIME, STRACE, TARGET, WINDOWS, Started,
-                     TestCase, check_outcome, check_run, check_table, command, differences,
-                     failing_waits, failure, fill, main, non_blocking_pipe, only_on, only_where,
-                     run, run_traced, shown_command, stalled_run, traced, windows_path)
+from harness import (RUNNER, STALL, STALLED_PROCESSOR_TIME, STRACE, TARGET, WASM, WINDOWS,
+                     Started, TestCase, check_outcome, check_run, check_table, command,
+                     differences, failing_waits, failure, fill, main, non_blocking_pipe, only_on,
+                     only_where, run, run_traced, shown_command, stalled_run, traced,
+                     windows_path)
 from oracle import (ALONE_TOO_BIG, COMMAND_LINE_ERROR, COMMENT_PLACES, DEFAULT_COUNT,
                     HELP_SCREEN, HELP_SCREEN_PLACES, NO_NUMBER, NO_NUMBER_PLACES, RUNTIME_ERROR,
                     STATEMENT_PLACES, SUCCESS, TOO_MANY, TOO_MANY_PLACES, TWO_NUMBERS,
@@ -33,6 +34,7 @@ FLIP_PIPE = os.environ.get("KORVELIX_FLIP_PIPE")
 
 
 class ClosedAndFullOutputs(TestCase):
+    @only_on("linux windows", "Node opens /dev/null in place of a closed standard output")
     def test_closed_standard_output(self):
         # The first line of output is refused: error 51 at the comment line.
         check_run(self, [], None, report(51, COMMENT_PLACES[0]), RUNTIME_ERROR,
@@ -82,7 +84,8 @@ class UnwritableReports(TestCase):
 
         check_table(self, [(["40000"], b""), (["1E5", "WAN"], b"")], check)
 
-    @only_on("linux", "Wine's server socket takes the closed descriptor 2")
+    @only_on("linux", "Wine's server socket takes the closed descriptor 2, and Node opens /dev/null "
+                      "in place of closed ones")
     def test_standard_output_and_error_both_closed(self):
         def close_both():
             os.close(1)
@@ -247,20 +250,20 @@ class Pipes(TestCase):
             what = f"{shown_command(args)}, a slow reader on a pipe of {capacity or 'the default'}"
             check_outcome(self, what, (received, stderr, status),
                           (listing(args[0].upper(), count), b"", SUCCESS))
-            # Wine's own start takes more than that.
-            if not WINDOWS:
+            # Wine's own start, and Node's, take more than that.
+            if not (WINDOWS or WASM):
                 self.assertLess(processor_time, 0.1, f"{what}: processor time")
 
         check_table(self, [(1000, 1000, None), (6000, 50, 4096)], check)
 
 
 class TerminalsAndLimits(TestCase):
-    @only_on("linux", "Wine reports a hung-up terminal as not ready, error 71")
+    @only_on("linux wasm", "Wine reports a hung-up terminal as not ready, error 71")
     def test_hung_up_terminal(self):
         check_with_the_far_end_gone(self, lambda: pty.openpty()[::-1],
                                     report(57, COMMENT_PLACES[0]), RUNTIME_ERROR)
 
-    @only_on("linux", "Wine has no file-size limit: SIGXFSZ ends it")
+    @only_on("linux wasm", "Wine has no file-size limit: SIGXFSZ ends it")
     def test_file_size_limit_on_every_line_boundary(self):
         # A limit at a line's start or inside its text reports the text's
         # place, one at its CR or LF the line end's (an empty line has only
@@ -328,12 +331,12 @@ class BreakSignals(TestCase):
         # On Windows through the console control handler.
         self.check_breaks([signal.SIGINT, signal.SIGINT])
 
-    @only_on("linux", "Wine has no Ctrl-\\: SIGQUIT ends the run there, with status 0")
+    @only_on("linux wasm", "Wine has no Ctrl-\\: SIGQUIT ends the run there, with status 0")
     def test_ctrl_backslash_does_not_stop_the_list(self):
         self.check_breaks([signal.SIGINT, signal.SIGQUIT, signal.SIGINT])
 
 
-@only_on("linux", "strace would meet Wine's own system calls")
+@only_on("linux", "strace would meet Wine's or Node's own system calls")
 @unittest.skipUnless(STRACE, "needs strace")
 class InjectedWrites(TestCase):
     """Faults injected at chosen writes of the tool with strace."""

@@ -104,7 +104,7 @@ class HostileCommandLines(TestCase):
     def test_cases(self):
         check_table(self, CASES)
 
-    @only_on("linux", "such arguments reach Windows quoted, cut short or as U+FFFD")
+    @only_on("linux wasm", "such arguments reach Windows quoted, cut short or as U+FFFD")
     def test_linux_cases(self):
         check_table(self, LINUX_CASES)
 
@@ -121,11 +121,11 @@ class HostileCommandLines(TestCase):
         check_table(self, [(byte,) for byte in [*range(1, 9), *range(10, 32), 127]],
                     self.check_control_byte)
 
-    @only_on("linux", "Wine quotes an argument that holds a tab")
+    @only_on("linux wasm", "Wine quotes an argument that holds a tab")
     def test_tab(self):
         self.check_control_byte(9)
 
-    @only_on("linux", "Wine turns bytes that are not UTF-8 into U+FFFD")
+    @only_on("linux wasm", "Wine turns bytes that are not UTF-8 into U+FFFD")
     def test_invalid_utf8(self):
         # Each name starts with a UTF-8 ä (C3 A4), which the byte table turns
         # into C3 A5 and UTF-8 upper-casing into C3 84.
@@ -151,7 +151,7 @@ class HostileCommandLines(TestCase):
         self.assertEqual(upper(name), name[:-1] + b"\x84")
         check_run(self, [name, b"1"], listing(upper(name), 1), b"", SUCCESS)
 
-    @only_on("linux", "Windows command lines end at 32,767 characters")
+    @only_on("linux wasm", "Windows command lines end at 32,767 characters")
     def test_argument_list_near_the_system_limit(self):
         # As many arguments as the kernel takes: the largest ones, and empty
         # ones. Either way the command text is far over the limit.

@@ -104,7 +104,7 @@ class CommandLines(TestCase):
     def test_cases(self):
         check_table(self, CASES)
 
-    @only_on("linux", "Wine quotes such arguments, and turns bytes that are not UTF-8 into U+FFFD")
+    @only_on("linux wasm", "Wine quotes such arguments, and turns bytes that are not UTF-8 into U+FFFD")
     def test_arguments_as_linux_passes_them(self):
         check_table(self, LINUX_CASES)
 
@@ -124,7 +124,7 @@ class LineLengths(TestCase):
         self.assertEqual(len(stdout.split(CRLF)[1]), len(statement(b"", FIRST_NUMBER)) + 100)
 
 
-@only_on("linux", "Windows command lines end at 32,767 characters")
+@only_on("linux wasm", "Windows command lines end at 32,767 characters")
 class TextLimit(TestCase):
     """No text may exceed the limit: the command text and the comment line."""
 
