@@ -115,6 +115,23 @@ def check_wait(test, what, args, stalled, stdout, preexec_fn, expected):
         sys.stderr.write(f"{what}: {processor_time:.3f} s of processor time over {STALL} s\n")
         test.assertLess(processor_time, STALLED_PROCESSOR_TIME,
                         f"{what}: processor time over a stall of {STALL} s")
+    elif WASM:
+        # Node's own start takes about 0.1 s, stalled or not: the wait may
+        # add no more than a native one takes.
+        test.assertLess(processor_time, node_start_time() + STALLED_PROCESSOR_TIME,
+                        f"{what}: processor time over a stall of {STALL} s, beyond Node's start")
+
+
+def node_start_time(cache=[]):
+    """The most processor time of three runs that write one line to
+    /dev/null and wait for nothing: what Node's start costs a run."""
+    if not cache:
+        times = []
+        for _ in range(3):
+            with Started(["1"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL) as started:
+                times.append(started.wait_with_usage()[1])
+        cache.append(max(times))
+    return cache[0]
 
 
 class Waits(TestCase):
@@ -250,8 +267,11 @@ class Pipes(TestCase):
             what = f"{shown_command(args)}, a slow reader on a pipe of {capacity or 'the default'}"
             check_outcome(self, what, (received, stderr, status),
                           (listing(args[0].upper(), count), b"", SUCCESS))
-            # Wine's own start, and Node's, take more than that.
-            if not (WINDOWS or WASM):
+            # Wine's own start takes more than that; Node's is added to it.
+            if WASM:
+                self.assertLess(processor_time, node_start_time() + 0.1,
+                                f"{what}: processor time beyond Node's start")
+            elif not WINDOWS:
                 self.assertLess(processor_time, 0.1, f"{what}: processor time")
 
         check_table(self, [(1000, 1000, None), (6000, 50, 4096)], check)
