@@ -11,13 +11,14 @@ linter on the .deb and the .rpm; and the folder's SHA256SUMS.
     packages.py FORMAT FOLDER GATHERED [--source-date-epoch N]
     packages.py lintian|rpmlint|sums FOLDER GATHERED
 
-FORMAT is a row's format (archive, deb, rpm, zip, npm): every package of that
-row in FOLDER is checked; a format without a reader here fails. Exit
+FORMAT is a row's format (archive, deb, rpm, zip, npm, page): every package
+of that row in FOLDER is checked; a format without a reader here fails. Exit
 status 0 when every check holds, 1 with each failure on its own line, 77
 when a tool a check needs is missing or no package of the row was made.
 """
 
 import argparse
+import base64
 import gzip
 import hashlib
 import json
@@ -40,7 +41,7 @@ SOURCE_OF = {"manual page": "doc/korvelix.1", "readme": "README.md", "licence": 
              "changelog": "release/changelog", "npm command": "wasm/node/korvelix.js",
              "npm launcher": "wasm/node/launch.js", "npm readme": "wasm/node/README.md"}
 # The kinds of member that the build makes and the format's reader checks.
-MADE_BY_THE_BUILD = ("module", "npm manifest")
+MADE_BY_THE_BUILD = ("module", "npm manifest", "page")
 # What CPack writes when it is told no summary or description.
 PLACEHOLDERS = ["no package description available", "This is an installer created using CPack"]
 # What Debian's rpm says at every install and erase, whatever the package.
@@ -376,8 +377,29 @@ def read_npm(package, scratch):
     return files, failures + run_failures(package, os.path.join(prefix, "bin", "korvelix"))
 
 
+def read_page(package, _scratch):
+    """The web page, one file: HTML whose Content-Security-Policy lets it
+    fetch nothing, with the module inside and the link that saves the
+    output; the browser test (wasm/web/test_page.js) runs it."""
+    with open(package.path, "rb") as page:
+        data = page.read()
+    text = data.decode("utf-8", errors="replace")
+    policy = re.search(r'<meta http-equiv="Content-Security-Policy" content="([^"]*)"', text)
+    failures = []
+    if not text.startswith("<!DOCTYPE html>"):
+        failures.append(f"{package.name} does not begin as an HTML page")
+    if not policy or "default-src 'none'" not in policy[1].split(";")[0]:
+        failures.append(f"{package.name} has no policy that forbids every request by default")
+    if not re.search(r'<a [^>]*download="filters\.ctl"', text):
+        failures.append(f"{package.name} has no link that saves filters.ctl")
+    # A module's first 8 bytes, \0asm and version 1, begin its base64 with these 10.
+    if base64.b64encode(b"\0asm\1\0\0\0")[:10].decode() not in text:
+        failures.append(f"{package.name} holds no WebAssembly module")
+    return {package.name: data}, failures
+
+
 READERS = {"archive": read_archive, "zip": read_zip, "deb": read_deb, "rpm": read_rpm,
-           "npm": read_npm}
+           "npm": read_npm, "page": read_page}
 
 
 def check_row(options, format_name):
