@@ -136,11 +136,11 @@ def node_start_time(cache=[]):
 
 class Waits(TestCase):
     """Every wait of the tool, over a stall of known length: the run waits
-    it out, then writes all it has to, and sleeps meanwhile. A full screen
-    is waited for as a full output is: the report comes whole once the
-    screen has room."""
+    it out, then writes all it has to, and sleeps meanwhile. A full standard
+    error is waited for as a full output is: the report comes whole once
+    it has room."""
 
-    def test_full_output_and_full_screen(self):
+    def test_full_output_and_full_standard_error(self):
         name = b"N" * 1000
         unread, never_read = full_pipe()
         self.addCleanup(os.close, unread)
@@ -148,12 +148,12 @@ class Waits(TestCase):
         with open("/dev/full", "wb") as full:
             check_table(self, [
                 ("its output full", [name], "stdout", None, None, (listing(name), b"", SUCCESS)),
-                ("the screen full, the output quiet", ["40000"], "stderr", subprocess.PIPE, None,
+                ("standard error full, the output quiet", ["40000"], "stderr", subprocess.PIPE, None,
                  (b"", report(6, 1170), RUNTIME_ERROR)),
-                # The screen's wait watches the screen, not the output.
-                ("the screen full, the output full and never read", ["40000"], "stderr",
+                # The report's wait watches standard error, not the output.
+                ("standard error full, the output full and never read", ["40000"], "stderr",
                  never_read, None, (None, report(6, 1170), RUNTIME_ERROR)),
-                ("the screen full after a refused list", [], "stderr", full, None,
+                ("standard error full after a refused list", [], "stderr", full, None,
                  (None, report(61, 1252), RUNTIME_ERROR)),
             ], lambda *row: check_wait(self, *row), side_by_side=True)
 
@@ -169,7 +169,7 @@ class Waits(TestCase):
              (listing(name), b"", SUCCESS)),
             ("poll and select failing", [name], "stdout", None, failing_waits("poll", "select"),
              (listing(name), b"", SUCCESS)),
-            ("the screen full, poll and select failing", ["40000"], "stderr", subprocess.PIPE,
+            ("standard error full, poll and select failing", ["40000"], "stderr", subprocess.PIPE,
              failing_waits("poll", "select"), (b"", report(6, 1170), RUNTIME_ERROR)),
         ], lambda *row: check_wait(self, *row), side_by_side=True)
 
@@ -434,7 +434,7 @@ class InjectedWrites(TestCase):
         # one write, no second try, no loop. The status is 2 every time.
         whole = report(6, 1170)
 
-        def check(inject, stderr, screen_writes):
+        def check(inject, stderr, stderr_writes):
             with tempfile.NamedTemporaryFile() as trace:
                 options = ["-e", "trace=write", "-e", f"inject=write:{inject}"]
                 started = time.monotonic()
@@ -443,7 +443,7 @@ class InjectedWrites(TestCase):
                               (b"", stderr, RUNTIME_ERROR))
                 seconds = time.monotonic() - started
                 self.assertEqual([(length, result) for fd, length, result in writes(trace.name)
-                                  if fd == 2], screen_writes)
+                                  if fd == 2], stderr_writes)
             self.assertLess(seconds, 2, f"inject={inject}: the run took {seconds:.2f} s")
 
         check_table(self, [
