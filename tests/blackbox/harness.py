@@ -147,6 +147,10 @@ def counted(popen):
     os.makedirs(os.path.dirname(fifo), exist_ok=True)
     os.mkfifo(fifo)
     reader = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)
+    # The counts are read only once the run has ended, so the FIFO must hold
+    # them whole: a default pipe's 64 KiB is three times today's counts, a
+    # megabyte (the most a pipe may hold without privileges) is room to grow.
+    fcntl.fcntl(reader, fcntl.F_SETPIPE_SZ, 1 << 20)
     popen["env"] = dict(environment, LLVM_PROFILE_FILE=path)
     limits = popen.get("preexec_fn")
 
